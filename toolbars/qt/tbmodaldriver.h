@@ -1,0 +1,41 @@
+#pragma once
+// Runs a menu loop on Qt's input: a nested event loop, the pointer and the
+// keyboard grabbed on a window of ours (the root view's window, else a
+// small window of the driver's own), and an application-wide event filter
+// that turns every mouse, wheel and key event into a loop event. What the
+// loop does not take is delivered as usual. The loop ends when it says so,
+// when the application loses activation, when the grab is lost or when the
+// root window goes; every way out releases the grabs and removes the
+// filter. A press outside the menu that ended the loop is delivered
+// afterwards to the window under the pointer, so the click still counts.
+
+#include "toolbars/core/tbmenuloop.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qel::toolbars {
+
+class TTbrQtModalDriver final : public TTbrModalDriver {
+public:
+  TTbrQtModalDriver() = default;
+  void Run(TTbrMenuLoop &loop) override;
+
+  // Whether a loop runs now (on this thread).
+  static bool Running();
+};
+
+} // namespace qel::toolbars
+
+namespace qel::toolbars {
+
+// The desktop side of the loop on Qt: the beep, hints as tool tips, and
+// the active window.
+class TTbrQtMenuLoopHost : public TTbrMenuLoopHost {
+public:
+  void Beep() override;
+  void ShowHint(const QString &text, const QRect &screenRect) override;
+  QObject *ActiveWindow() const override;
+};
+
+} // namespace qel::toolbars
