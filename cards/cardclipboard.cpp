@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <charconv>
 #include <stdexcept>
 #include <cmath>
 #include <cstdio>
@@ -151,10 +152,12 @@ void DeleteClipboardFile() {
 QByteArray FormatTextFileReal(double value) {
   if (!std::isfinite(value)) value = 0;
   char mantissa[32];
-  // One digit, the point and 14 more; the exponent is widened to four digits below.
-  std::snprintf(mantissa, sizeof mantissa, "%.14E", std::fabs(value));
-  QByteArray m(mantissa);
-  const qsizetype e = m.indexOf('E');
+  // One digit, the point and 14 more; the exponent is widened to four digits
+  // below. to_chars, unlike printf, writes "." whatever the C library's locale.
+  const char *end =
+      std::to_chars(mantissa, mantissa + sizeof mantissa, std::fabs(value), std::chars_format::scientific, 14).ptr;
+  QByteArray m(mantissa, end - mantissa);
+  const qsizetype e = m.indexOf('e');
   int exponent = 0;
   if (e > 0) {
     exponent = m.mid(e + 1).toInt();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace qel {
@@ -255,17 +254,18 @@ struct Decimal15 {
 };
 
 Decimal15 decompose(double value) {
+  // to_chars, unlike printf, writes "." whatever the C library's locale.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
+  const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
   Decimal15 d;
   const char *p = buffer;
   d.negative = *p == '-';
   if (d.negative) ++p;
-  while (*p && *p != 'e') {
+  while (p < end && *p != 'e') {
     if (*p != '.') d.digits += *p;
     ++p;
   }
-  d.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+  if (p < end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, d.exponent);
   return d;
 }
 
@@ -318,7 +318,7 @@ QString FloatToStr(double value) {
   QByteArray digits = d.digits;
   while (digits.size() > 1 && digits.endsWith('0')) digits.chop(1);
 
-  const QString sep = QLocale().decimalPoint();
+  const QString sep = QStringLiteral(".");
   QString out = d.negative ? QStringLiteral("-") : QString();
   // The digit count before the point decides: up to 15 of them and values
   // from 0.0001 on are written out, others in exponent form.

@@ -21,8 +21,9 @@ QString FormatDateTime(const QString &pattern, TDateTime value);
 
 // Fixed-point text with `decimals` decimals, always with ".".
 QString FloatToFixed(double value, int decimals);
-// General float-to-text: 15 significant digits, the locale's decimal
-// separator, exponent form where the framework uses it.
+// General float-to-text: 15 significant digits, exponent form where the
+// framework uses it, and "." whatever the locale: its texts are kept (card
+// identifiers) and read back (print column widths), not shown.
 QString FloatToStr(double value);
 // Decimal or "$" hexadecimal integer text; false on anything else or on overflow.
 bool TryStrToInt(const QString &text, int &value);

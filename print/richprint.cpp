@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -218,11 +217,11 @@ QString TRichPrinter::ExpandMacros(const QString &text) const {
 void TRichPrinter::WriteColumns(const QString &text) {
   const QStringList columnFormats = columnFormat_.split(QLatin1Char('|'));
   const QStringList items = text.split(QLatin1Char('|'));
-  const QLocale locale;
   x_ = LeftMarginPixels();
   for (qsizetype i = 0; i < columnFormats.size(); ++i) {
     QString column = columnFormats[i];
-    const QString defaultWidth = locale.toString(defaultColumnWidth_, 'f', 3);
+    // Widths are written and read with "." in every locale.
+    const QString defaultWidth = QString::number(defaultColumnWidth_, 'f', 3);
     if (column.isEmpty()) column = QLatin1Char('<') + defaultWidth;
     else if (column == QLatin1String("<") || column == QLatin1String(">") || column == QLatin1String("^")) column += defaultWidth;
     enum { Left, Right, Centre } align = Left;
@@ -230,7 +229,7 @@ void TRichPrinter::WriteColumns(const QString &text) {
     else if (column.startsWith(QLatin1Char('>'))) { align = Right; column.remove(0, 1); }
     else if (column.startsWith(QLatin1Char('^'))) { align = Centre; column.remove(0, 1); }
     bool ok = false;
-    double width = locale.toDouble(column, &ok);
+    double width = column.toDouble(&ok);
     if (!ok) width = defaultColumnWidth_;
     const int columnWidth = UnitsToPixelsX(width);
 
@@ -477,11 +476,10 @@ void TRichPrinter::SetMeasureUnit(TMeasureUnit unit) {
 QString TRichPrinter::convertFormat(const QString &format, double factor) const {
   // The width of a one-column format in the new unit, right-aligned; a format
   // whose width does not read as a number is left as it is.
-  const QLocale locale;
   bool ok = false;
-  const double width = locale.toDouble(format.mid(1), &ok);
+  const double width = format.mid(1).toDouble(&ok);
   if (!ok) return format;
-  return QLatin1Char('>') + locale.toString(width * factor, 'f', 3).rightJustified(8);
+  return QLatin1Char('>') + QString::number(width * factor, 'f', 3).rightJustified(8);
 }
 
 void TRichPrinter::ReapplyValues() {

@@ -43,7 +43,7 @@ TEST(CardStamps, StampToUID) {
       {-1.25, "-1-.25"},      {2.0 + 1.0 / 1024, "2-0009765625"},
   };
   for (const Case &c : cases) EXPECT_EQ(StampToUID(c.stamp), c.uid) << c.stamp;
-  // The fraction is written with the locale's separator, which the tail drops.
+  // The same digits under a locale with a decimal comma.
   QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(StampToUID(39345.25), "39345-25");

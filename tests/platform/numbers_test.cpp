@@ -35,12 +35,13 @@ TEST(Numbers, FloatToStr) {
   QLocale::setDefault(saved);
 }
 
-TEST(Numbers, DecimalCommaLocaleAffectsOnlyFloatToStr) {
+// Their texts are kept and read back, so a decimal comma changes none of them.
+TEST(Numbers, DecimalCommaLocaleChangesNoNumberText) {
   QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1,5"));
-  EXPECT_EQ(FloatToStr(-0.00025), QStringLiteral("-0,00025"));
-  EXPECT_EQ(FloatToStr(2.5e20), QStringLiteral("2,5E20"));
+  EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1.5"));
+  EXPECT_EQ(FloatToStr(-0.00025), QStringLiteral("-0.00025"));
+  EXPECT_EQ(FloatToStr(2.5e20), QStringLiteral("2.5E20"));
   EXPECT_EQ(FloatToFixed(1.5, 2), QStringLiteral("1.50"));
   EXPECT_EQ(FloatToFixed(1234.5678, 3), QStringLiteral("1234.568"));
   QLocale::setDefault(saved);
