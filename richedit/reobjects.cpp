@@ -74,7 +74,9 @@ bool hasControlWord(const QByteArray &rtf, const char *word) {
   const QByteArray w = QByteArray("\\") + word;
   for (qsizetype at = rtf.indexOf(w); at >= 0; at = rtf.indexOf(w, at + 1)) {
     const qsizetype after = at + w.size();
-    if (after >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf.at(after)))) return true;
+    // Control words are ASCII letters, whatever the C library's locale calls a letter.
+    const char c = after < rtf.size() ? char(rtf.at(after) | 0x20) : 0;
+    if (c < 'a' || c > 'z') return true;
   }
   return false;
 }

@@ -3,7 +3,6 @@
 #include "platform/codepage.h"
 #include "platform/richedit/rtf_codepages.h"
 
-#include <cctype>
 #include <charconv>
 
 namespace qel::re {
@@ -23,7 +22,9 @@ QByteArray wellFormedObjectGroup(const QByteArray &kept) {
     // The word itself, not a longer one (\objectX is not it), right after "{"
     // (optionally "{\*").
     const qsizetype after = at + 7;
-    if (after < kept.size() && std::isalpha((unsigned char)kept.at(after))) continue;
+    // (Control words are ASCII letters, whatever the C library's locale calls a letter.)
+    const char c = after < kept.size() ? char(kept.at(after) | 0x20) : 0;
+    if (c >= 'a' && c <= 'z') continue;
     if (at >= 1 && kept.at(at - 1) == '{') { start = at - 1; break; }
     if (at >= 3 && kept.mid(at - 3, 3) == "{\\*") { start = at - 3; break; }
   }
