@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QRadioButton>
+#include <cerrno>
+#include <cstring>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -330,7 +332,7 @@ TEST_F(FileOpenTest, FullTemporaryFolderIsNamedNotTakenForDamage) {
     ui.answerButton(IDOK);
     EXPECT_FALSE(OpenCardsFile(host, file, -1));
     EXPECT_EQ(ui.messageTexts(), QStringList{"The file " + file + " cannot be opened: its cards do not fit into the "
-                                             "temporary folder " + temp + " (No space left on device)."});
+                                             "temporary folder " + temp + " (" + QString::fromLocal8Bit(std::strerror(ENOSPC)) + ")."});
     EXPECT_EQ(ziptest::readAll(file), before);
     EXPECT_EQ(CurrentFileName, "NEW.QEL");
     EXPECT_EQ(bodyOf("Mine"), "mine");

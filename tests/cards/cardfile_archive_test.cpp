@@ -18,7 +18,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -663,7 +665,7 @@ TEST_F(CardFileArchive, SaveIntoFullFileSystemKeepsOldFile) {
     ADD_FAILURE() << "saved into a full file system";
   } catch (const ECardError &e) {
     // The message names the cause and the file.
-    EXPECT_TRUE(e.message().contains("No space left on device")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.message().toStdString();
     EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
   }
   EXPECT_EQ(fileBytes(target), before);
@@ -675,7 +677,7 @@ TEST_F(CardFileArchive, SaveIntoFullFileSystemKeepsOldFile) {
     SaveCardsArchive(AllCards, CurrentBodyFile(), mnt + "/other.qel", zip);
     ADD_FAILURE() << "saved into a read-only file system";
   } catch (const ECardError &e) {
-    EXPECT_EQ(e.message(), "Cannot write " + mnt + "/other.qel: Read-only file system.");
+    EXPECT_EQ(e.message(), "Cannot write " + mnt + "/other.qel: " + QString::fromLocal8Bit(std::strerror(EROFS)) + ".");
   }
   // The cards and their bodies are still all there for another try.
   EXPECT_EQ(AllCards.Count(), 18);

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <clocale>
+#include <string>
 
 using namespace qel;
 using qel::test::CardStoreTest;
@@ -64,6 +65,7 @@ TEST(IndexText, MinimalBlockHasFiveLines) {
 TEST(IndexText, FullBlockUnderADecimalCommaLocale) {
   QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const std::string before = std::setlocale(LC_ALL, nullptr);
   const char *cLocale = std::setlocale(LC_ALL, "de_DE.UTF-8");
   auto c = plainCard("Tom & Jerry");
   c->PUID = "P-1";
@@ -85,7 +87,7 @@ TEST(IndexText, FullBlockUnderADecimalCommaLocale) {
   ASSERT_EQ(back.Count(), 1);
   EXPECT_EQ(back.Objects(0)->Created, 39345.5);
   EXPECT_EQ(back.Objects(0)->LastOpen, 39345.75);
-  if (cLocale) std::setlocale(LC_ALL, "C");
+  if (cLocale) std::setlocale(LC_ALL, before.c_str());  // the locale the run was given, not "C"
   QLocale::setDefault(saved);
 }
 
