@@ -11,6 +11,7 @@ packages=(
   zip unzip p7zip-full libarchive-tools icoutils python3 pandoc unrtf poppler-utils
   xvfb xauth xdotool openbox x11-utils at-spi2-core dbus-daemon
   desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
+  locales libc-l10n
 )
 
 missing=()
@@ -19,10 +20,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# .ci/run runs the tests a second time under a locale with a decimal comma
+# and translated system messages.
+locale=de_DE.UTF-8
+if [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" != UTF-8 ]; then
+  echo "Generating the locale $locale"
+  $SUDO localedef -i de_DE -f UTF-8 "$locale"
+fi

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -65,6 +67,13 @@ int main(int argc, char **argv) {
   setDir("HOME", "home");
   ::chmod((QByteArray(root) + "/runtime").constData(), 0700);
   if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A locale asked for by name must be there: without it the C library would
+  // quietly stay in "C" while Qt follows the name, and a run meant to prove
+  // the program under that locale would prove nothing.
+  if (const char *wanted = ::getenv("LC_ALL"); wanted && *wanted && !std::setlocale(LC_ALL, "")) {
+    std::fprintf(stderr, "The locale %s is not installed (scripts/install-deps.sh installs de_DE.UTF-8).\n", wanted);
+    return 2;
+  }
 
   ::testing::UnitTest::GetInstance()->listeners().Append(
       new FreshSettingsPerTest(QString::fromLocal8Bit(root) + QStringLiteral("/config")));
