@@ -2,7 +2,9 @@
 // The single-byte legacy code page (Windows-1252) in which card files, old
 // formats, the card clipboard file and plain bodies keep their text. Every
 // byte round-trips: the five bytes the code page leaves undefined map to the
-// C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D.
+// C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D. The code page is
+// fixed, never taken from the locale, so that a file reads the same wherever
+// it is opened.
 
 #include <QByteArray>
 #include <QString>
