@@ -52,6 +52,11 @@ QString DockText(TTbrDock *dock) {
 class TBeepingHost : public TTbrQtMenuLoopHost {
 public:
   void Beep() override { Say(QStringLiteral("BEEP")); }
+  // The test sends a menu's keys once the menu is there to take them.
+  void MenuSession(TTbrView *root, bool started) override {
+    TTbrQtMenuLoopHost::MenuSession(root, started);
+    Say(started ? QStringLiteral("MENU started") : QStringLiteral("MENU ended"));
+  }
 };
 
 } // namespace
@@ -145,11 +150,12 @@ TEST(DockX11Child, DISABLED_ShowsDockedToolbars) {
   for (TTbrDock *dock : {form.DockTop(), form.DockBottom(), form.DockRight()})
     dock->installEventFilter(&watch);
 
-  // The chevron popup's items when it opens.
+  // The chevron popup's items when it opens, and that it closed.
   struct TPopups : QObject {
     bool eventFilter(QObject *watched, QEvent *event) override {
       if (event->type() == QEvent::Show)
         if (auto *popup = dynamic_cast<TTbrPopupWindow *>(watched)) {
+          QObject::connect(popup, &QObject::destroyed, [] { Say(QStringLiteral("CLOSED")); });
           QTimer::singleShot(0, popup, [popup] {
             QStringList shown;
             TTbrView *v = popup->View();
@@ -234,6 +240,7 @@ TEST(DockX11, ResizingHidingChevronAndMenuKeys) {
   const QString popup = child.Expect(QStringLiteral("POPUP"));
   EXPECT_EQ(popup, QStringLiteral("POPUP ") + hiddenInC);
   child.Xdo(Args("key Escape"));
+  EXPECT_FALSE(child.Expect(QStringLiteral("CLOSED")).isEmpty());
 
   // Hidden by the View menu (Alt+V, B) and shown again: B returns to its row.
   child.Xdo({QStringLiteral("windowsize"), window, QStringLiteral("900"), QStringLiteral("400")});
@@ -246,28 +253,36 @@ TEST(DockX11, ResizingHidingChevronAndMenuKeys) {
         return true;
     return false;
   };
-  child.Xdo(Args("key alt+v"));
-  child.Xdo(Args("key b"));
+  // Each key below waits for the menu or popup the key before it opened: a
+  // key that comes sooner goes to the window, not to the menu.
+  const auto press = [&](const char *keys, const QString &awaited) {
+    child.Xdo(Args(keys));
+    EXPECT_FALSE(child.Expect(awaited).isEmpty()) << keys << " brought no " << awaited.toStdString();
+  };
+  press("key alt+v", QStringLiteral("POPUP "));
+  press("key b", QStringLiteral("MENU ended"));
   EXPECT_TRUE(layoutWhere([](const auto &top) { return !top.contains(QStringLiteral("B")); }));
-  child.Xdo(Args("key alt+v"));
-  child.Xdo(Args("key b"));
+  press("key alt+v", QStringLiteral("POPUP "));
+  press("key b", QStringLiteral("MENU ended"));
   EXPECT_TRUE(layoutWhere([](const auto &top) { return top.value(QStringLiteral("B")).startsWith(QStringLiteral("1@260+")); }));
 
   // Alt alone selects the menu bar; Down opens File, Return chooses Open, once.
-  child.Xdo(Args("key alt"));
-  child.Xdo(Args("key Down Return"));
+  press("key alt", QStringLiteral("MENU started"));
+  press("key Down", QStringLiteral("POPUP "));
+  press("key Return", QStringLiteral("MENU ended"));
   EXPECT_EQ(child.Expect(QStringLiteral("CLICKED")), QStringLiteral("CLICKED Open popups=0"));
   // F10 likewise; Escape twice closes the menu and leaves the bar.
-  child.Xdo(Args("key F10"));
-  child.Xdo(Args("key Down Escape Escape"));
+  press("key F10", QStringLiteral("MENU started"));
+  press("key Down", QStringLiteral("POPUP "));
+  press("key Escape Escape", QStringLiteral("MENU ended"));
   // Alt with a letter no item has beeps; a shortcut runs its item once.
-  child.Xdo(Args("key alt+z"));
-  EXPECT_EQ(child.Expect(QStringLiteral("BEEP")), QStringLiteral("BEEP"));
+  press("key alt+z", QStringLiteral("BEEP"));
   child.Xdo(Args("key ctrl+k"));
   EXPECT_EQ(child.Expect(QStringLiteral("CLICKED")), QStringLiteral("CLICKED Kick popups=0"));
 
   // Alt+F, Q ends the program; nothing ran twice.
-  child.Xdo(Args("key alt+f q"));
+  press("key alt+f", QStringLiteral("POPUP "));
+  child.Xdo(Args("key q"));
   EXPECT_TRUE(child.Process.waitForFinished(10000));
   EXPECT_TRUE(child.Unexpected.isEmpty()) << child.Unexpected.join(u'\n').toStdString();
 }
