@@ -182,6 +182,17 @@ TEST_F(FileSaveTest, SaveAsOntoFileOfAnotherInstanceIsRefused) {
     EXPECT_EQ(ziptest::readAll(path), before);
     ::close(lock);
   }
+  {
+    // Another program with the file open whose record cannot be read: it holds the file's body file.
+    TBodyFile theirs(BodyFileName(path));
+    theirs.reset();
+    ui.answer(Answer::saveFile(path)).answerButton(IDOK);
+    EXPECT_FALSE(FileSaveAs(host));
+    EXPECT_TRUE(ui.messageTexts().last().startsWith(expected));
+    EXPECT_EQ(ziptest::readAll(path), before);
+    EXPECT_TRUE(theirs.exists());
+    theirs.remove();
+  }
   EXPECT_TRUE(FileModified);
   EXPECT_EQ(CurrentFileName, "NEW.QEL");
 
