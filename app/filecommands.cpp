@@ -197,7 +197,12 @@ bool OpenCardsFile(FileCommandHost &host, const QString &fileNameIn, int mode) {
       error(QFileInfo(fileName).isFile() ? NotCardFileMessage(fileName, problem) : fileName + QStringLiteral(" not found."));
       break;
     }
-    if (done && mode < 0) SetFileHidden(CurrentBodyFileName());
+    if (done && mode < 0) {
+      SetFileHidden(CurrentBodyFileName());
+      // What saves of this file that were killed left beside it; a save
+      // still running holds its file.
+      RemoveStaleSaveArchives(fileName);
+    }
   }
   host.refilterCards();
   // What reading the file freed goes back to the system: a million cards

@@ -578,12 +578,13 @@ void RemoveStaleSaveArchives(const QString &targetIn) {
   const QFileInfo target(QFileInfo(targetIn).absoluteFilePath());
   const QDir folder(target.absolutePath());
   // Our own temporary archive, and the engine's temporary file beside it when
-  // the save was killed while the engine wrote.
+  // the save was killed while the engine wrote. A writer that still runs
+  // holds its file: only what nobody holds is left over.
   const std::string targetName = QFile::encodeName(target.fileName()).toStdString();
   const QStringList names = folder.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString &name : names)
     if (IsTempNameOf(QFile::encodeName(name).toStdString(), targetName))
-      ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+      RemoveUnheldItem(folder.filePath(name), false);
 }
 
 void WriteArchiveReplacing(const QString &targetIn, const QStringList &entries, TZipArchiver &zip, bool encrypt,
@@ -606,6 +607,10 @@ void WriteArchiveReplacing(const QString &targetIn, const QStringList &entries, 
   zip.FSpecArgs() << entries;
   report(progress, 75);
   zip.Add();
+  // The engine held its file while it wrote it; from here this save holds
+  // it until it replaces the target.
+  THeldItem held;
+  held.hold(archive);
   report(progress, 85);
 
   // Every entry must be in the new archive, in order, before it may replace the old file.
