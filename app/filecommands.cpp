@@ -15,6 +15,7 @@
 #include "platform/freedmemory.h"
 #include "platform/fileutil.h"
 #include "platform/instances.h"
+#include "platform/tempfolder.h"
 #include "platform/uiservices.h"
 #include "settings/options.h"
 #include "zip/ziparchiver.h"
@@ -62,10 +63,26 @@ QString inUseText(const QString &fileName) {
          QStringLiteral("or somebody else in network has opened it.");
 }
 
+// The cards of `fileName`, which another program has open, are kept under
+// `newName`: the user is told, and they are unsaved there.
+void warnCopiedTo(const QString &fileName, const QString &newName) {
+  ui().messageBox(inUseText(fileName) + QStringLiteral("\r") + QStringLiteral("The cards will be copied to ") + newName +
+                      QStringLiteral(" file."),
+                  MB_OK | MB_ICONWARNING);
+}
+
+void becameCopy(FileCommandHost &host) {
+  openedReadOnly = false;
+  qel::UpdateCaption(host, host.runningInstance());
+  FileModified = true;
+}
+
 // Another running instance has `target` open (found by its record, whatever
 // the spelling of the path), or holds the exclusive-open lock on it. Our own
 // lock on the file we have open does not count.
 bool heldByAnotherInstance(const QString &target) {
+  // Its body file held: a program has it open whose record cannot be read.
+  if (BodyFileHeldElsewhere(BodyFileName(absolutePath(target)))) return true;
   if (!QFileInfo::exists(target)) return false;
   const FoundInstance found = FindInstanceWithFile(target);
   if (found.found && !found.self) return true;
@@ -74,12 +91,20 @@ bool heldByAnotherInstance(const QString &target) {
   return IsFileInUse(target);
 }
 
-// What follows once a file's cards have become the open ones.
-void becameOpenFile(FileCommandHost &host, const QString &fileName) {
+// What follows once a file's cards have become the open ones, under
+// `openAs`: the file's own name, or a NEW name when another program holds
+// the file's body file (it has the file open).
+void becameOpenFile(FileCommandHost &host, const QString &fileName, const QString &openAs) {
   UnlockDataFile();
   QDir::setCurrent(QFileInfo(fileName).absolutePath());
   CardBodyChanged = false;  // the edited card belonged to the file just closed
   openedReadOnly = false;
+  if (openAs != fileName) {
+    AddRecentFile(fileName);
+    warnCopiedTo(fileName, openAs);
+    becameCopy(host);
+    return;
+  }
   qel::UpdateCaption(host, host.runningInstance());
   AddRecentFile(fileName);
   if (IsFileReadOnly(fileName)) {
@@ -117,7 +142,9 @@ void SetOpenedReadOnly(bool readOnly) { openedReadOnly = readOnly; }
 bool CurrentFileIsReadOnly() { return openedReadOnly || IsFileReadOnly(CurrentFileName); }
 
 QString FreeNewFileName() {
-  return qel::FreeNewFileName([](const QString &name) { return FindInstanceWithFile(name).found; });
+  // A held body file is a running program's, whether or not its record can be read.
+  return qel::FreeNewFileName(
+      [](const QString &name) { return FindInstanceWithFile(name).found || IsItemHeld(BodyFileName(name)); });
 }
 
 void CleanTemporaryFolder() {
@@ -170,7 +197,12 @@ bool OpenCardsFile(FileCommandHost &host, const QString &fileNameIn, int mode) {
       error(QFileInfo(fileName).isFile() ? NotCardFileMessage(fileName, problem) : fileName + QStringLiteral(" not found."));
       break;
     }
-    if (done && mode < 0) SetFileHidden(CurrentBodyFileName());
+    if (done && mode < 0) {
+      SetFileHidden(CurrentBodyFileName());
+      // What saves of this file that were killed left beside it; a save
+      // still running holds its file.
+      RemoveStaleSaveArchives(fileName);
+    }
   }
   host.refilterCards();
   // What reading the file freed goes back to the system: a million cards
@@ -212,8 +244,9 @@ bool OpenVersion3File(FileCommandHost &host, const tQelfileSpec &probed, int mod
   }
 
   if (mode < 0) {
+    QString openAs;
     try {
-      InstallLoadedFile(loaded, probed.FileName);
+      openAs = InstallLoadedFile(loaded, probed.FileName, [] { return FreeNewFileName(); });
     } catch (const ECardError &e) {
       error(e.message());
       return false;
@@ -222,7 +255,7 @@ bool OpenVersion3File(FileCommandHost &host, const tQelfileSpec &probed, int mod
     setProtection(main, password, probed.Protected);
     writtenPassword = password;
     main.SetZipFileName(probed.FileName);
-    becameOpenFile(host, probed.FileName);
+    becameOpenFile(host, probed.FileName, openAs);
   } else {
     try {
       MergeLoadedFile(loaded, mode);
@@ -280,9 +313,10 @@ bool OpenOldVersionFile(FileCommandHost &host, const tQelfileSpec &probed, int m
   if (f_progress) f_progress->setMaximum(qMax(read.cardsExpected, 1));
   progress.set(int(read.cards.size()));
 
+  QString openAs;
   try {
     if (mode < 0) {
-      ReplaceWithOldCards(read.cards, fileName);
+      openAs = ReplaceWithOldCards(read.cards, fileName, [] { return FreeNewFileName(); });
     } else {
       ui().messageBox(QStringLiteral("You are trying to merge old version qel file.\r\nAll cards of this file will be "
                                      "appended.\r\nFor synchronization you should convert this file to version 3.\r\n"
@@ -298,7 +332,7 @@ bool OpenOldVersionFile(FileCommandHost &host, const tQelfileSpec &probed, int m
   if (mode < 0) {
     setProtection(ZipArchiver(), password, encrypted);
     writtenPassword = password;
-    becameOpenFile(host, fileName);
+    becameOpenFile(host, fileName, openAs);
   } else {
     FileModified = true;
   }
@@ -313,18 +347,14 @@ void CheckExclusiveOpen(FileCommandHost &host, const QString &fileName) {
     return;
   }
   const QString newName = FreeNewFileName();
-  ui().messageBox(inUseText(fileName) + QStringLiteral("\r") + QStringLiteral("The cards will be copied to ") + newName +
-                      QStringLiteral(" file."),
-                  MB_OK | MB_ICONWARNING);
+  warnCopiedTo(fileName, newName);
   try {
     MoveBodyFile(newName);
   } catch (const ECardError &e) {
     error(e.message());
     return;
   }
-  openedReadOnly = false;
-  qel::UpdateCaption(host, host.runningInstance());
-  FileModified = true;
+  becameCopy(host);
 }
 
 // ---- save ----

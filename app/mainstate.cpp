@@ -69,7 +69,15 @@ FoundInstance FindInstanceWithFile(const QString &path) {
 
 AlreadyOpened CheckAlreadyOpened(const QString &path, bool startingUp, MainWindowHooks *window) {
   auto record = FindInstanceByFileKey(InstanceFileKey(path));
-  if (!record) return AlreadyOpened::No;
+  if (!record) {
+    // A program whose record cannot be read (damaged, or never written)
+    // still holds the body file of the file it has open.
+    const QString body = BodyFileName(path);
+    if (!BodyFileHeldElsewhere(body)) return AlreadyOpened::No;
+    record = FindInstanceUsingFile(body);
+    // Out of reach: the open goes on and keeps the cards under a name of its own.
+    if (!record) return AlreadyOpened::No;
+  }
   ui().messageBox(path + QStringLiteral("\n\r") + QStringLiteral("is already opened"), MB_OK | MB_ICONINFORMATION);
   if (record->self) {
     if (window) window->restoreAndBringForward();

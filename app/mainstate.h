@@ -99,6 +99,8 @@ enum class AlreadyOpened {
 // is restored and brought forward (`window` when it is this one). A running
 // program then only cancels the command: its own file and unsaved work stay.
 // Only a program that is still starting up (`startingUp`) ends after handing over.
+// An instance whose record cannot be read is found by the body file of
+// `path` it holds, when it can be reached; else the open goes on.
 AlreadyOpened CheckAlreadyOpened(const QString &path, bool startingUp, MainWindowHooks *window);
 
 } // namespace qel

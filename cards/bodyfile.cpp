@@ -159,6 +159,16 @@ QString HexCRCName(const QString &path) {
 
 QString BodyFileName(const QString &path) { return TempFolderPath() + HexCRCName(path) + QStringLiteral(".~h"); }
 
+bool BodyFileHeldElsewhere(const QString &path) {
+  const TBodyFile &own = CurrentBodyFile();
+  if (own.path() == path && own.isHeld()) return false;
+  return IsItemHeld(path);
+}
+
+QString BodyFileInUseMessage(const QString &path) {
+  return QStringLiteral("The body file \"%1\" is in use by another running program.").arg(path);
+}
+
 void TBodyFile::setPath(const QString &path) {
   path_ = path;
   if (held_ && !held_->holds(path_)) held_.reset();
@@ -235,7 +245,12 @@ qint32 TBodyFile::appendMany(const QByteArray &data) {
 }
 
 void TBodyFile::remove() {
-  if (!path_.isEmpty()) ::unlink(QFile::encodeName(path_).constData());
+  if (!path_.isEmpty()) {
+    if (isHeld())
+      ::unlink(QFile::encodeName(path_).constData());
+    else
+      RemoveUnheldItem(path_, false);
+  }
   held_.reset();
 }
 
@@ -243,6 +258,7 @@ void TBodyFile::reset() {
   remove();
   THeldItem item;
   int fd = CreateHeldFile(path_, item);
+  if (fd < 0 && errno == EEXIST && IsItemHeld(path_)) throw ECardError(BodyFileInUseMessage(path_));
   if (fd < 0) fail(QStringLiteral("Cannot create the body file"), path_, errno);
   ::close(fd);
   adoptHold(std::move(item));
@@ -250,8 +266,14 @@ void TBodyFile::reset() {
 
 void TBodyFile::renameTo(const QString &newPath) {
   if (newPath == path_) return;
-  if (exists() && ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(newPath).constData()) != 0)
-    fail(QStringLiteral("Cannot rename the body file"), path_, errno);
+  if (exists()) {
+    const int err = RenameOverUnheld(path_, newPath);
+    if (err == EBUSY) throw ECardError(BodyFileInUseMessage(newPath));
+    if (err != 0) fail(QStringLiteral("Cannot rename the body file"), path_, err);
+  } else if (IsItemHeld(newPath)) {
+    // Bodies appended under that name would go into the holder's file.
+    throw ECardError(BodyFileInUseMessage(newPath));
+  }
   path_ = newPath;
 }
 

@@ -33,6 +33,11 @@ quint32 CRC32(const QByteArray &bytes);
 QString HexCRCName(const QString &path);
 // TempFolderPath() + HexCRCName(path) + ".~h".
 QString BodyFileName(const QString &path);
+// True when a running program other than this one holds the body file at
+// `path`: it has the card file of that body file open.
+bool BodyFileHeldElsewhere(const QString &path);
+// The message for a body file name another running program holds.
+QString BodyFileInUseMessage(const QString &path);
 
 // One body file on disk. All operations throw ECardError on failure.
 // A body file this object creates, appends to, compacts or moves is held
@@ -67,12 +72,14 @@ public:
   // its old size.
   qint32 appendMany(const QByteArray &data);
 
-  // Deletes the file (no error when it is missing).
+  // Deletes the file (no error when it is missing). A file of that name that
+  // another running program holds is its own and stays.
   void remove();
   // Deletes the file and creates it anew, empty.
   void reset();
-  // Moves the file to `newPath` (replacing a file there) and points at it. A
-  // missing file just re-points.
+  // Moves the file to `newPath` (replacing a file there that no running
+  // program holds) and points at it. A missing file just re-points. A name
+  // another running program holds is an error, and nothing changes.
   void renameTo(const QString &newPath);
 
 private:

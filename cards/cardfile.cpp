@@ -490,26 +490,43 @@ LoadOutcome LoadVersion3File(const tQelfileSpec &probed, TZipArchiver &zip, TLoa
   return outcome;
 }
 
-void InstallLoadedFile(TLoadedCardFile &loaded, const QString &fileName) {
-  const QString newBody = BodyFileName(fileName);
-  // Reopening the file already open: the rename below replaces the old
-  // bytes, so only the records are dropped afterwards.
-  const bool sameBody = newBody == CurrentBodyFileName();
+QString InstallLoadedFile(TLoadedCardFile &loaded, const QString &fileName, const std::function<QString()> &otherName) {
   // Held before it is moved out of the loaded file's folder, so no program
   // starting meanwhile takes it for a dead one's.
   THeldItem held;
   held.hold(loaded.bodyPath);
-  QString error;
-  if (!RenameFileReplacing(loaded.bodyPath, newBody, &error))
-    throw ECardError(QStringLiteral("Cannot open the body file %1: %2").arg(newBody, error));
+  QString name = fileName, newBody;
+  bool sameBody = false;
+  for (int attempt = 0;; ++attempt) {
+    newBody = BodyFileName(name);
+    // Reopening the file already open: the rename below replaces the old
+    // bytes, so only the records are dropped afterwards.
+    sameBody = newBody == CurrentBodyFileName();
+    if (sameBody && CurrentBodyFile().isHeld()) {
+      QString error;
+      if (!RenameFileReplacing(loaded.bodyPath, newBody, &error))
+        throw ECardError(QStringLiteral("Cannot open the body file %1: %2").arg(newBody, error));
+      break;
+    }
+    // Any other body file of that name is replaced only when no running
+    // program holds it: one that does has this file open, and its unsaved
+    // cards live there.
+    const int err = RenameOverUnheld(loaded.bodyPath, newBody);
+    if (err == 0) break;
+    if (err != EBUSY)
+      throw ECardError(QStringLiteral("Cannot open the body file %1: %2").arg(newBody, errnoText(err)));
+    if (!otherName || attempt >= 16) throw ECardError(BodyFileInUseMessage(newBody));
+    name = otherName();
+  }
   if (sameBody)
     AllCards.Clear();
   else
     ClearCards(AllCards);  // deletes the previous file's body file
   AllCards = std::move(loaded.cards);
-  CurrentFileName = fileName;
+  CurrentFileName = name;
   CurrentBodyFile().adoptHold(std::move(held));
   SetFileHidden(newBody);
+  return name;
 }
 
 void MergeLoadedFile(TLoadedCardFile &loaded, int mode) {
@@ -561,12 +578,13 @@ void RemoveStaleSaveArchives(const QString &targetIn) {
   const QFileInfo target(QFileInfo(targetIn).absoluteFilePath());
   const QDir folder(target.absolutePath());
   // Our own temporary archive, and the engine's temporary file beside it when
-  // the save was killed while the engine wrote.
+  // the save was killed while the engine wrote. A writer that still runs
+  // holds its file: only what nobody holds is left over.
   const std::string targetName = QFile::encodeName(target.fileName()).toStdString();
   const QStringList names = folder.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString &name : names)
     if (IsTempNameOf(QFile::encodeName(name).toStdString(), targetName))
-      ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+      RemoveUnheldItem(folder.filePath(name), false);
 }
 
 void WriteArchiveReplacing(const QString &targetIn, const QStringList &entries, TZipArchiver &zip, bool encrypt,
@@ -589,6 +607,10 @@ void WriteArchiveReplacing(const QString &targetIn, const QStringList &entries, 
   zip.FSpecArgs() << entries;
   report(progress, 75);
   zip.Add();
+  // The engine held its file while it wrote it; from here this save holds
+  // it until it replaces the target.
+  THeldItem held;
+  held.hold(archive);
   report(progress, 85);
 
   // Every entry must be in the new archive, in order, before it may replace the old file.

@@ -123,9 +123,14 @@ LoadOutcome LoadVersion3File(const tQelfileSpec &probed, TZipArchiver &zip, TLoa
 
 // Makes a loaded file the open one: its body becomes the body file of
 // `fileName`, AllCards is replaced (the previous body file is deleted) and
-// CurrentFileName becomes `fileName`. Throws ECardError, changing nothing,
-// when the body file cannot be moved into place.
-void InstallLoadedFile(TLoadedCardFile &loaded, const QString &fileName);
+// CurrentFileName becomes `fileName`. When another running program holds
+// the body file of `fileName` (it has that file open), its file stays as it
+// is and the cards are installed under `otherName()`, a name of this
+// program's own. Returns the name installed under. Throws ECardError,
+// changing nothing, when the body file cannot be moved into place (or its
+// name is held and `otherName` is empty).
+QString InstallLoadedFile(TLoadedCardFile &loaded, const QString &fileName,
+                          const std::function<QString()> &otherName = {});
 
 // Merges a loaded file's cards into AllCards and the current body file with
 // merge rule `mode` (0..3). Every card's body range is checked first, so a

@@ -345,7 +345,8 @@ void AppendOldCards(TCrdList &list, const TCardList &oldCards, TBodyFile &body) 
   for (TCrdPtr &card : made) list.AddCrd(std::move(card));
 }
 
-void ReplaceWithOldCards(const TCardList &oldCards, const QString &fileName) {
+QString ReplaceWithOldCards(const TCardList &oldCards, const QString &fileName,
+                            const std::function<QString()> &otherName) {
   TLoadedCardFile loaded;
   loaded.privateFolder = std::make_unique<TPrivateFolder>(QStringLiteral("open-"));
   loaded.folder = loaded.privateFolder->path();
@@ -354,7 +355,7 @@ void ReplaceWithOldCards(const TCardList &oldCards, const QString &fileName) {
   TBodyFile body(loaded.bodyPath);
   body.reset();
   AppendOldCards(loaded.cards, oldCards, body);
-  InstallLoadedFile(loaded, fileName);
+  return InstallLoadedFile(loaded, fileName, otherName);
 }
 
 } // namespace qel

@@ -125,7 +125,10 @@ void AppendOldCards(TCrdList &list, const TCardList &oldCards, TBodyFile &body);
 // Makes the old cards the open file `fileName`: they are built with a fresh
 // body file first, which then becomes the body file of `fileName`, and only
 // then AllCards is replaced (its previous body file deleted) and
-// CurrentFileName set. Throws ECardError, changing nothing, on failure.
-void ReplaceWithOldCards(const TCardList &oldCards, const QString &fileName);
+// CurrentFileName set, to `otherName()` when another running program holds
+// the body file of `fileName` (as InstallLoadedFile). Returns the name the
+// cards are open under. Throws ECardError, changing nothing, on failure.
+QString ReplaceWithOldCards(const TCardList &oldCards, const QString &fileName,
+                            const std::function<QString()> &otherName = {});
 
 } // namespace qel

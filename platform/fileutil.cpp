@@ -1,4 +1,5 @@
 #include "platform/fileutil.h"
+#include "platform/tempfolder.h"
 #include "platform/tempname.h"
 
 #include <QDir>
@@ -68,10 +69,17 @@ bool IsFileReadOnly(const QString &path) {
 
 namespace {
 
+bool stillNamed(int fd, const QByteArray &path) {
+  struct stat open, named;
+  return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 // A fresh temporary file beside `to`, named by the rule the save cleanup
-// knows, created with `mode` (less the umask) without following links;
-// -1 with errno set when none can be made.
-int createTempBeside(const QString &to, mode_t mode, QByteArray &tmp) {
+// knows, created with `mode` (less the umask) without following links and
+// held (`held`) while it is written, so the cleanup leaves it alone; -1 with
+// errno set when none can be made.
+int createTempBeside(const QString &to, mode_t mode, QByteArray &tmp, THeldItem &held) {
   const QFileInfo info(to);
   const QByteArray folder = QFile::encodeName(info.absolutePath()) + '/';
   const std::string name = QFile::encodeName(info.fileName()).toStdString();
@@ -79,8 +87,16 @@ int createTempBeside(const QString &to, mode_t mode, QByteArray &tmp) {
     tmp = folder + QByteArray::fromStdString(
                        TempNameBeside(name, QByteArray::number(QRandomGenerator::global()->generate(), 36).toStdString()));
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno != EEXIST) return fd;
+      continue;
+    }
+    // A file system without locks has it written unheld, as it always was;
+    // one the cleanup took in the instant before it was held is made anew.
+    if (held.hold(QFile::decodeName(tmp)) || stillNamed(fd, tmp)) return fd;
+    ::close(fd);
   }
+  errno = EEXIST;
   return -1;
 }
 
@@ -132,7 +148,8 @@ bool CopyFileReplacing(const QString &from, const QString &to, QString *error) {
   // The copy goes to a fresh file beside the target and replaces it only when
   // complete, so a failure never leaves a half-written target.
   QByteArray tmp;
-  const int out = createTempBeside(to, 0600, tmp);
+  THeldItem held;
+  const int out = createTempBeside(to, 0600, tmp, held);
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -184,7 +201,8 @@ bool WriteFileReplacing(const QString &path, const QByteArray &bytes, QString *e
   }
 
   QByteArray tmp;
-  const int fd = createTempBeside(to, mode >= 0 ? mode_t(mode) : 0666, tmp);
+  THeldItem held;
+  const int fd = createTempBeside(to, mode >= 0 ? mode_t(mode) : 0666, tmp, held);
   if (fd < 0) return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, errnoText(errno)));
   int err = 0;
   if (!writeAll(fd, bytes.constData(), size_t(bytes.size()))) {

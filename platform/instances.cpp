@@ -162,6 +162,51 @@ std::optional<InstanceRecord> FindInstanceByFileKey(const QString &fileKey) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether process `pid` has the item `file` (device and inode) open.
+bool processHasOpen(qint64 pid, const struct stat &file) {
+  const QString fds = QStringLiteral("/proc/%1/fd/").arg(pid);
+  for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    struct stat st;
+    if (::stat(QFile::encodeName(fds + fd).constData(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::optional<InstanceRecord> FindInstanceUsingFile(const QString &path) {
+  const QString folder = InstanceFolderPath();
+  struct stat file;
+  if (folder.isEmpty() || ::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
+  const qint64 self = QCoreApplication::applicationPid();
+  // Every instance holds its lock file from start to end, even when its
+  // record could not be written; its id begins with its process id.
+  for (const QString &name : QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden)) {
+    const QString id = name.chopped(5);
+    bool ok = false;
+    const qint64 pid = id.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == self) continue;
+    const int lockFd = ::open(nativePath(folder, id, ".lock").constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (lockFd < 0) continue;
+    const bool live = ::flock(lockFd, LOCK_SH | LOCK_NB) != 0;
+    ::close(lockFd);
+    if (!live || !processHasOpen(pid, file)) continue;
+    InstanceRecord r;
+    if (auto record = readLiveRecord(folder, id)) r = std::move(*record);
+    r.id = id;
+    r.pid = pid;
+    r.self = false;
+    const QString socket = folder + id + QStringLiteral(".sock");
+    if (r.socketName.isEmpty() && QFileInfo::exists(socket)) r.socketName = socket;
+    if (r.socketName.isEmpty()) continue;  // cannot be reached
+    return r;
+  }
+  return std::nullopt;
+}
+
 bool SendRestoreRequest(const InstanceRecord &instance, int timeoutMs) {
   if (instance.socketName.isEmpty()) return false;
   QLocalSocket socket;

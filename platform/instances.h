@@ -43,6 +43,12 @@ std::vector<InstanceRecord> ListInstances();
 // The first running instance whose open file has this key.
 std::optional<InstanceRecord> FindInstanceByFileKey(const QString &fileKey);
 
+// The running instance (not this one) that has the file at `path` open,
+// found by its open descriptors rather than its record, which may be damaged
+// or missing: its record's caption and file when that can be read, else only
+// its id, pid and socket. None when no instance that can be reached has it.
+std::optional<InstanceRecord> FindInstanceUsingFile(const QString &path);
+
 // Asks the instance to restore its main window and bring it forward; true when
 // it confirmed within `timeoutMs`.
 bool SendRestoreRequest(const InstanceRecord &instance, int timeoutMs = 2000);

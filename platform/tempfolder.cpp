@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -186,7 +187,7 @@ int CreateHeldFile(const QString &path, THeldItem &held) {
   return -1;
 }
 
-bool RemoveUnheldItem(const QString &path) {
+bool RemoveUnheldItem(const QString &path, bool foldersToo) {
   const int fd = openItem(path);
   if (fd < 0) return false;
   bool removed = false;
@@ -194,12 +195,54 @@ bool RemoveUnheldItem(const QString &path) {
   // Whoever holds it runs; while this lock is held, nobody takes it up.
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && sameItem(fd, path)) {
     if (S_ISDIR(st.st_mode))
-      removed = QDir(path).removeRecursively();
+      removed = foldersToo && QDir(path).removeRecursively();
     else
       removed = ::unlink(QFile::encodeName(path).constData()) == 0;
   }
   ::close(fd);
   return removed;
+}
+
+bool IsItemHeld(const QString &path) {
+  const int fd = openItem(path);
+  if (fd < 0) return false;
+  // Any shared lock of a holder refuses this one; taken, it is let go at once.
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  const bool held = rc != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+namespace {
+
+// Renames without replacing: EEXIST when `to` is there. File systems without
+// the kernel's no-replace rename get a hard link and an unlink, which fail
+// the same way.
+int renameNoReplace(const QByteArray &from, const QByteArray &to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.constData(), to.constData()) != 0) return errno;
+  ::unlink(from.constData());
+  return 0;
+}
+
+} // namespace
+
+int RenameOverUnheld(const QString &from, const QString &to) {
+  const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const int err = renameNoReplace(source, target);
+    if (err != EEXIST) return err;
+    // What nobody holds is a dead program's: removed, and the name tried again.
+    if (RemoveUnheldItem(to, false)) continue;
+    struct stat st;
+    if (::lstat(target.constData(), &st) != 0 && errno == ENOENT) continue;  // gone meanwhile
+    return EBUSY;
+  }
+  return EBUSY;
 }
 
 TPrivateFolder::TPrivateFolder(const QString &prefix) {

@@ -59,8 +59,20 @@ int CreateHeldFile(const QString &path, THeldItem &held);
 
 // Removes the file or folder (with everything in it) at `path` when no
 // running program holds a lock on it: what a program that died left. Links
-// are never followed or removed. True when it was removed.
-bool RemoveUnheldItem(const QString &path);
+// are never followed or removed, nor folders unless `foldersToo`. True when
+// it was removed.
+bool RemoveUnheldItem(const QString &path, bool foldersToo = true);
+
+// True when a running program (this one included) holds a lock on the item
+// at `path`. A missing item is held by nobody.
+bool IsItemHeld(const QString &path);
+
+// Moves the file `from` to `to` unless a running program holds the item at
+// `to`: only what nobody holds there (a dead program's) is replaced, and no
+// other program can take the name between the look and the move. Returns 0
+// when moved, EBUSY when `to` is held (nothing moved), else the errno of the
+// failure.
+int RenameOverUnheld(const QString &from, const QString &to);
 
 // A fresh private sub-folder of TempFolderPath() (mode 0700, name starting
 // with `prefix`) for the life of the object: this process holds it (a

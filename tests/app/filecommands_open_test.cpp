@@ -409,6 +409,22 @@ TEST_F(FileOpenTest, NewDropsCardsAndPassword) {
   EXPECT_TRUE(CurrentBodyFile().exists());
 }
 
+// Another program whose record cannot be read has NEW.QEL open: its body
+// file is held, so New takes the next name and leaves that file alone.
+TEST_F(FileOpenTest, NewSkipsANameWhoseBodyFileAnotherProgramHolds) {
+  CurrentFileName = dir + "/x.qel";
+  ResetBodyFile();
+  TBodyFile theirs(BodyFileName("NEW.QEL"));
+  theirs.reset();
+  qint32 adr = 0, siz = 0;
+  theirs.append("their unsaved card", adr, siz);
+  FileNew(host);
+  EXPECT_EQ(CurrentFileName, "NEW01.QEL");
+  EXPECT_TRUE(CurrentBodyFile().exists());
+  EXPECT_EQ(theirs.read(adr, siz), "their unsaved card");
+  theirs.remove();
+}
+
 TEST_F(FileOpenTest, ReadOnlyOpenIsNeverWritten) {
   addCard("A", "a");
   const QString path = makeFile("ro.qel");

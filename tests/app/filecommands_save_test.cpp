@@ -6,6 +6,7 @@
 #include "app/mainstate.h"
 #include "tests/support/wrongpassword.h"
 #include "platform/instances.h"
+#include "tests/app/instancehostprocess.h"
 
 #include <QFile>
 #include <QTest>
@@ -181,6 +182,17 @@ TEST_F(FileSaveTest, SaveAsOntoFileOfAnotherInstanceIsRefused) {
     EXPECT_TRUE(ui.messageTexts().last().startsWith(expected));
     EXPECT_EQ(ziptest::readAll(path), before);
     ::close(lock);
+  }
+  {
+    // Another program with the file open whose record cannot be read: it holds the file's body file.
+    TBodyFile theirs(BodyFileName(path));
+    theirs.reset();
+    ui.answer(Answer::saveFile(path)).answerButton(IDOK);
+    EXPECT_FALSE(FileSaveAs(host));
+    EXPECT_TRUE(ui.messageTexts().last().startsWith(expected));
+    EXPECT_EQ(ziptest::readAll(path), before);
+    EXPECT_TRUE(theirs.exists());
+    theirs.remove();
   }
   EXPECT_TRUE(FileModified);
   EXPECT_EQ(CurrentFileName, "NEW.QEL");
@@ -411,4 +423,29 @@ TEST_F(FileSaveTest, SaveThroughALinkWritesTheFileItPointsTo) {
   left = QDir(dir + "/real").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   left.sort();
   EXPECT_EQ(left, QStringList({"cards.qel", "later.qel"}));
+}
+
+// A save killed while the ZIP engine writes leaves its partial archive
+// beside the file, as large as the file. The next open of the file removes
+// it once its writer is gone, and never while the writer runs.
+TEST_F(FileSaveTest, OpenRemovesThePartialArchiveOfASaveKilledInTheEngine) {
+  addCard("Kept", "kept");
+  const QString path = makeFile("big.qel");
+  auto partials = [&] { return QDir(dir).entryList({".*.tmp"}, QDir::Files | QDir::Hidden); };
+  Host writer({"stall-save", path, QStringLiteral(QEL_PROGRAM_DIR)});
+  ASSERT_EQ(writer.waitFor("writing"), "writing");
+  const QStringList writing = partials();
+  ASSERT_EQ(writing.size(), 1);
+  EXPECT_TRUE(writing[0].startsWith("..big.qel.~")) << writing[0].toStdString();
+
+  ScriptedUi ui;
+  ASSERT_TRUE(OpenCardsFile(host, path, -1)) << ui.messageTexts().join('|').toStdString();
+  EXPECT_EQ(partials(), writing);
+  FileNew(host);
+
+  writer.kill();
+  ASSERT_TRUE(OpenCardsFile(host, path, -1)) << ui.messageTexts().join('|').toStdString();
+  EXPECT_EQ(partials(), QStringList());
+  EXPECT_EQ(bodyOf("Kept"), "kept");
+  EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('|').toStdString();
 }

@@ -1,9 +1,12 @@
 #include "app/filecommands.h"
 #include "app/mainstate.h"
 #include "cards/bodyfile.h"
+#include "cards/cardfile.h"
 #include "platform/instances.h"
 
 #include "tests/support/scriptedui.h"
+#include "tests/app/filecommands_fixture.h"
+#include "tests/app/instancehostprocess.h"
 #include "tests/support/testenv.h"
 
 #include <QDir>
@@ -19,6 +22,8 @@
 #include <unistd.h>
 
 using namespace qel;
+using qel::test::Host;
+using qel::test::ScriptedUi;
 
 namespace {
 
@@ -36,47 +41,6 @@ QString makeFile(const QString &path) {
   f.open(QIODevice::WriteOnly);
   return path;
 }
-
-// One running test host; its output lines are collected as they come.
-class Host {
-public:
-  explicit Host(const QStringList &args) {
-    process_.setProgram(QStringLiteral(QEL_INSTANCE_HOST));
-    process_.setArguments(args);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start();
-  }
-  ~Host() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
-  // Waits for a line starting with `prefix`; returns it, or an empty string after the timeout.
-  QString waitFor(const QString &prefix, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-      for (qsizetype i = 0; i < lines_.size(); ++i)
-        if (lines_[i].startsWith(prefix)) return lines_.takeAt(i);
-      if (timer.elapsed() > timeoutMs) return QString();
-      if (process_.canReadLine() || process_.waitForReadyRead(100))
-        while (process_.canReadLine()) lines_ << QString::fromUtf8(process_.readLine()).trimmed();
-      else if (process_.state() == QProcess::NotRunning)
-        return QString();
-    }
-  }
-  bool waitForExit() { return process_.waitForFinished(10000) && process_.exitCode() == 0; }
-  qint64 pid() const { return process_.processId(); }
-  void kill() {
-    ::kill(pid_t(process_.processId()), SIGKILL);
-    process_.waitForFinished(5000);
-  }
-
-private:
-  QProcess process_;
-  QStringList lines_;
-};
 
 } // namespace
 
@@ -224,4 +188,86 @@ TEST(Instances, TwoProgramsHandOver) {
   EXPECT_FALSE(FindInstanceWithFile(file).found);
   const QStringList left = QDir(InstanceFolderPath()).entryList(QDir::Files | QDir::System);
   for (const QString &name : left) EXPECT_FALSE(name.startsWith(QString::number(found.pid) + QLatin1Char('-'))) << name.toStdString();
+}
+
+namespace {
+
+// A program starting up, as the second start on a file is.
+struct StartingHost : qel::test::StandInHost {
+  bool startingUp() const override { return true; }
+};
+
+QStringList titlesOnDisk(const QString &path) {
+  TLoadedCardFile loaded;
+  if (LoadVersion3File(ProbeCardsFile(path), ZipArchiver(), loaded).status != LoadStatus::Loaded) return {"<not loaded>"};
+  QStringList titles;
+  for (int i = 0; i < loaded.cards.Count(); ++i) titles << loaded.cards.Strings(i);
+  titles.sort();
+  return titles;
+}
+
+class SecondStart : public qel::test::FileCommandsTest {};
+
+} // namespace
+
+// A program whose record cannot be read (damaged, or never written) still
+// holds the body file of the card file it has open, with unsaved cards in
+// it. A second start on that file hands over to it where it can reach it,
+// else keeps a copy of the file under a NEW name; either way the first
+// program's body file stays whole, and its save writes the unsaved card.
+TEST_F(SecondStart, NeverTakesTheBodyFileOfAProgramWhoseRecordCannotBeRead) {
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "damaged record" : "record never written");
+    options->ExclusiveOpen = false;
+    addCard("Saved", "saved body");
+    const QString path = makeFile(damaged ? "damaged.qel" : "missing.qel");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Its record where this program never looks: for it, none was written.
+    if (!damaged) {
+      const QString runtime = qel::test::freshDir("other-runtime");
+      QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      env.insert("XDG_RUNTIME_DIR", runtime);
+    }
+    Host first({"edit", path, QStringLiteral(QEL_PROGRAM_DIR)}, env);
+    const QString ready = first.waitFor("ready ");
+    ASSERT_FALSE(ready.isEmpty());
+    if (damaged) {
+      QFile record(InstanceFolderPath() + ready.mid(6) + ".rec");
+      ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      record.write("garbage{");
+    }
+    ASSERT_FALSE(FindInstanceWithFile(path).found);
+    const QByteArray firstBody = ziptest::readAll(BodyFileName(path));
+    ASSERT_TRUE(firstBody.contains("unsaved body"));
+
+    options->ExclusiveOpen = true;  // as the program starts
+    StartingHost second;
+    ScriptedUi ui;
+    ui.answerButton(IDOK);
+    const bool opened = OpenCardsFile(second, path, -1);
+    if (damaged) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(ui.messageTexts(), QStringList{path + "\n\ris already opened"});
+      EXPECT_EQ(second.terminations, 1);
+      EXPECT_EQ(first.waitFor("restored"), "restored");
+      EXPECT_EQ(CurrentFileName, "NEW.QEL");
+    } else {
+      EXPECT_TRUE(opened);
+      EXPECT_TRUE(IsNewFileName(CurrentFileName)) << CurrentFileName.toStdString();
+      EXPECT_EQ(ui.messageTexts(), QStringList{"\"missing.qel\" is read only,\ror somebody else in network has opened "
+                                               "it.\rThe cards will be copied to " + CurrentFileName + " file."});
+      EXPECT_TRUE(FileModified);
+      EXPECT_EQ(bodyOf("Saved"), "saved body");
+      EXPECT_EQ(second.terminations, 0);
+    }
+    EXPECT_EQ(ziptest::readAll(BodyFileName(path)), firstBody);
+
+    first.send("read");
+    EXPECT_EQ(first.waitFor("read "), "read ok");
+    first.send("save");
+    EXPECT_EQ(first.waitFor("saved "), "saved 1");
+    EXPECT_EQ(titlesOnDisk(path), (QStringList{"Saved", "Unsaved"}));
+    FileModified = false;
+    FileNew(host);
+  }
 }

@@ -37,6 +37,35 @@ TEST_F(CardStoreTest, CurrentBodyFileFollowsTheFileName) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The body file of another running program (it holds it) is never
+// removed, replaced or written by this one, whatever name this one asks for.
+TEST_F(CardStoreTest, ABodyFileAnotherProgramHoldsIsLeftAlone) {
+  auto c = card("one", "body one");
+  const QString theirName = dir + "/theirs.qel";
+  TBodyFile theirs(BodyFileName(theirName));
+  theirs.reset();
+  qint32 adr = 0, siz = 0;
+  theirs.append("their body", adr, siz);
+  const QString mine = CurrentFileName;
+
+  EXPECT_TRUE(BodyFileHeldElsewhere(theirs.path()));
+  EXPECT_FALSE(BodyFileHeldElsewhere(CurrentBodyFileName()));
+  try {
+    MoveBodyFile(theirName);
+    ADD_FAILURE() << "moved onto a held body file";
+  } catch (const ECardError &e) {
+    EXPECT_EQ(e.message(), BodyFileInUseMessage(theirs.path()));
+  }
+  EXPECT_EQ(CurrentFileName, mine);
+  EXPECT_EQ(c->BodyBytes(), "body one");
+
+  TBodyFile stray(theirs.path());
+  stray.remove();
+  EXPECT_THROW(stray.reset(), ECardError);
+  EXPECT_EQ(fileBytes(theirs.path()), "their body");
+  theirs.remove();
+}
+
 TEST_F(CardStoreTest, AppendAndReadBodies) {
   auto c = NewCrd();
   EXPECT_EQ(c->ADR, 1);

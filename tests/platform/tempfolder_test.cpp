@@ -136,3 +136,45 @@ TEST(TempFolder, ExclusiveFiles) {
   EXPECT_TRUE(a.endsWith(QLatin1Char('/')));
   EXPECT_EQ(modeOf(a) & 0777, 0700u);
 }
+
+// A name a running program holds is never replaced, nor counted free; what
+// nobody holds there (a dead program's) is.
+TEST(TempFolder, RenameOverUnheldLeavesAHeldNameAlone) {
+  const QString dir = qel::test::freshDir(QStringLiteral("tf-rename"));
+  auto write = [](const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  auto read = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  enum Target { Missing, Unheld, Held };
+  const struct {
+    Target target;
+    int result;
+    QByteArray sourceAfter, targetAfter;
+  } cases[] = {
+      {Missing, 0, "<missing>", "new"},
+      {Unheld, 0, "<missing>", "new"},
+      {Held, EBUSY, "new", "theirs"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.target));
+    const QString from = dir + QStringLiteral("/from"), to = dir + QStringLiteral("/to");
+    QFile::remove(to);
+    write(from, "new");
+    THeldItem theirs;
+    if (c.target != Missing) write(to, "theirs");
+    if (c.target == Held) {
+      ASSERT_TRUE(theirs.hold(to));
+    }
+    EXPECT_EQ(IsItemHeld(to), c.target == Held);
+    EXPECT_EQ(RenameOverUnheld(from, to), c.result);
+    EXPECT_EQ(read(from), c.sourceAfter);
+    EXPECT_EQ(read(to), c.targetAfter);
+    EXPECT_EQ(RemoveUnheldItem(to), c.target != Held);
+    QFile::remove(from);
+  }
+}

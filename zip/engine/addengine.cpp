@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -180,6 +181,10 @@ private:
   ArchiveDir old_;
   std::string tempPath_;
   int tempFd_ = -1;
+  // A shared flock on the temporary archive for as long as this writes it
+  // (and until it has its final name): a program cleaning up what killed
+  // saves left by the same naming rule takes only what nobody holds.
+  int tempLockFd_ = -1;
   std::unique_ptr<OutFile> out_;
   std::vector<NewEntry> written_;       // kept and new entries, central order
   std::vector<std::vector<unsigned char>> keptCentral_;
@@ -201,6 +206,10 @@ void Adder::abandon() {
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
     tempPath_.clear();
+  }
+  if (tempLockFd_ >= 0) {
+    close(tempLockFd_);
+    tempLockFd_ = -1;
   }
 }
 
@@ -360,13 +369,35 @@ bool Adder::openTemp() {
     for (unsigned char c : rnd) suffix += digits[c % 36];
     std::string path = dir + qel::TempNameBeside(base, suffix);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    if (fd < 0) {
+      if (errno != EEXIST) break;
+      continue;
+    }
+    // Locked on a descriptor of its own, which outlives the checked close of
+    // the written one. A file system without locks has it written unheld.
+    int lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lockFd >= 0) {
+      int rc;
+      while ((rc = flock(lockFd, LOCK_SH)) != 0 && errno == EINTR) {
+      }
+      if (rc != 0) {
+        close(lockFd);
+        lockFd = -1;
+      }
+    }
+    // Still the file of that name once locked: a cleanup may have taken it
+    // in the instant before. Then another is made.
+    struct stat open, named;
+    if (fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+        open.st_ino == named.st_ino) {
       tempFd_ = fd;
+      tempLockFd_ = lockFd;
       tempPath_ = path;
       out_ = std::make_unique<OutFile>(fd);
       return true;
     }
-    if (errno != EEXIST) break;
+    if (lockFd >= 0) close(lockFd);
+    close(fd);
   }
   say(kErrWrite, "Cannot create a temporary file beside " + job_.archivePath + ": " + std::strerror(errno));
   return false;
@@ -683,6 +714,8 @@ bool Adder::finish() {
     return false;
   }
   tempPath_.clear();
+  if (tempLockFd_ >= 0) close(tempLockFd_);
+  tempLockFd_ = -1;
   return true;
 }
 
