@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ private:
   int flags_;
   bool everyHit_;
   std::unique_ptr<TBodyMap> bodies_;
+  // Bytes of bodies read since the body file's pages were last let go.
+  std::atomic<qint64> readSinceRelease_{0};
   // The hits of the last block searched, when every hit is wanted.
   struct Known {
     Hit hit;

@@ -376,6 +376,10 @@ bool TBodyMap::covering(qint64 end) {
   return end <= size_;
 }
 
+void TBodyMap::releasePages() {
+  if (data_) ::madvise(const_cast<char *>(data_), size_t(size_), MADV_DONTNEED);
+}
+
 bool TBodyMap::view(qint32 adr, qint32 siz, QByteArrayView &out) const {
   if (adr < 0 || siz < 0 || qint64(adr) + siz > size_) return false;
   out = siz == 0 ? QByteArrayView() : QByteArrayView(data_ + adr, siz);

@@ -150,6 +150,11 @@ public:
   // The `siz` bytes at `adr`; false (and nothing read) for a range outside
   // the part mapped.
   bool view(qint32 adr, qint32 siz, QByteArrayView &out) const;
+  // Lets go of the pages read so far: the mapping and its views stay, and a
+  // page read again comes back from the file (in the system's cache). A
+  // search that reads every body calls this as it goes, so the program holds
+  // a part of the file in memory at a time, not all of it.
+  void releasePages();
 
 private:
   void unmap();

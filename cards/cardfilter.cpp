@@ -144,18 +144,59 @@ inline void prefetchTitle(const QString &title) { __builtin_prefetch(title.const
 // mapped on its own (KeepLargeBlocksApart) and costs a page fault per page
 // at its first writing, about 10 microseconds each on a virtual machine:
 // 7 ms for the 700,000 titles one common letter passes, more than the
-// search. A reused block is written at memory speed. The pool keeps at most
-// as many positions as two lists of all cards hold, so the memory it keeps
-// is what a keystroke needs anyway at its peak.
+// search. A reused block is written at memory speed, and a block kept is
+// not given back to the system (unmapping it stops every core that runs
+// the program a moment). The pool keeps at most as many positions as
+// kKeptLists lists of all cards hold, so the memory it keeps is what the
+// first keystrokes need anyway at their peak; the blocks for those are made
+// and paged in beside the program once a list is made (prepare), so even
+// the first keystroke after an open writes to memory that is there.
 class PositionPool : public std::enable_shared_from_this<PositionPool> {
 public:
   // Blocks smaller than this come from the heap cheaply and are not kept.
   static constexpr size_t kSmallest = 32 * 1024;
+  // Lists of all cards the pool keeps: a keystroke's search and its picks,
+  // and the next keystroke's search while the filters typed hold the last.
+  static constexpr size_t kKeptLists = 3;
+
+  // Makes one block of `positions` when fewer than `blocks` that hold that
+  // many are kept or being made, each page written once so that it is in
+  // memory when a keystroke takes it. Called on several threads at once.
+  void prepare(size_t positions, size_t blocks) {
+    if (positions < kSmallest) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      size_t have = making_;
+      for (const TPositions &b : spare_) have += b.capacity() >= positions;
+      if (have >= blocks) return;
+      ++making_;
+    }
+    constexpr size_t kPositionsPerPage = 4096 / sizeof(quint32);
+    TPositions block;
+    try {
+      block.resize(positions);  // left unwritten: only a position in each page is written
+      for (size_t k = 0; k < positions; k += kPositionsPerPage) block[k] = 0;
+      block.clear();
+    } catch (...) {
+      TPositions().swap(block);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --making_;
+    if (block.capacity() < kSmallest) return;
+    held_ += block.capacity();
+    spare_.push_back(std::move(block));
+    trim();
+  }
+  // The positions the kept blocks hold.
+  size_t held() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
 
   // An empty block holding at least `capacity` positions: the smallest kept
   // one that fits, else a new one.
-  std::vector<quint32> take(size_t capacity) {
-    std::vector<quint32> block;
+  TPositions take(size_t capacity) {
+    TPositions block;
     if (capacity >= kSmallest) {
       const std::lock_guard<std::mutex> lock(mutex_);
       auto best = spare_.end();
@@ -174,7 +215,7 @@ public:
   }
   // Keeps the block for a later take; beyond the limit the smallest kept
   // blocks go (a large block serves the searches of all cards).
-  void give(std::vector<quint32> &&block) {
+  void give(TPositions &&block) {
     if (block.capacity() < kSmallest) return;
     const std::lock_guard<std::mutex> lock(mutex_);
     held_ += block.capacity();
@@ -182,11 +223,11 @@ public:
     trim();
   }
   // The block shared; it comes back here when its last holder lets go.
-  std::shared_ptr<const std::vector<quint32>> share(std::vector<quint32> &&block) {
+  std::shared_ptr<const TPositions> share(TPositions &&block) {
     std::weak_ptr<PositionPool> pool = weak_from_this();
-    return std::shared_ptr<const std::vector<quint32>>(
-        new std::vector<quint32>(std::move(block)), [pool](const std::vector<quint32> *gone) {
-          std::unique_ptr<std::vector<quint32>> owned(const_cast<std::vector<quint32> *>(gone));
+    return std::shared_ptr<const TPositions>(
+        new TPositions(std::move(block)), [pool](const TPositions *gone) {
+          std::unique_ptr<TPositions> owned(const_cast<TPositions *>(gone));
           if (auto p = pool.lock()) p->give(std::move(*owned));
         });
   }
@@ -209,9 +250,12 @@ private:
   }
 
   std::mutex mutex_;
-  std::vector<std::vector<quint32>> spare_;
+  std::vector<TPositions> spare_;
   size_t held_ = 0, limit_ = 0;
+  size_t making_ = 0;  // blocks being prepared
 };
+
+size_t TCardFilter::KeptPositions() const { return pool_ ? pool_->held() : 0; }
 
 PositionPool &TCardFilter::pool() {
   if (!pool_) pool_ = std::make_shared<PositionPool>();
@@ -234,7 +278,7 @@ void TCardFilter::remember(const QString &filter, FilterRules rules, Positions p
 
 void TCardFilter::Invalidate() {
   entries_.reset();
-  order_ = std::make_shared<std::vector<quint32>>();
+  order_ = std::make_shared<TPositions>();
   orderValid_ = false;
   dropText();
   seenRevision_ = 0;
@@ -293,7 +337,8 @@ bool TCardFilter::update(const TCrdList &all) {
   if (!orderValid_ || manyChanges) return false;
 
   // The kept entries stay in the order they had; the others are placed by search.
-  std::vector<quint32> kept, removedAt;
+  TPositions kept;
+  std::vector<quint32> removedAt;
   kept.reserve(entryCount());
   for (quint32 pos = 0; pos < quint32(order_->size()); ++pos) {
     const quint32 old = (*order_)[pos];
@@ -302,7 +347,7 @@ bool TCardFilter::update(const TCrdList &all) {
     else
       removedAt.push_back(pos);
   }
-  order_ = std::make_shared<std::vector<quint32>>(std::move(kept));
+  order_ = std::make_shared<TPositions>(std::move(kept));
   // A few changes are cut out of and put into the title text in place (each
   // a move of memory); more leave the text to be made anew, as does a title
   // that one byte a unit cannot hold.
@@ -359,8 +404,8 @@ bool TCardFilter::before(quint32 a, quint32 b, const QString &foldedB) const {
 quint32 TCardFilter::placeInOrder(quint32 e) {
   const QString folded = orderKind_ == TListOrder::ByTitle ? entry(e).title.toCaseFolded() : QString();
   // The filtered list handed out may share the order: a change goes into a copy.
-  if (order_.use_count() > 1) order_ = std::make_shared<std::vector<quint32>>(*order_);
-  std::vector<quint32> &order = *order_;
+  if (order_.use_count() > 1) order_ = std::make_shared<TPositions>(*order_);
+  TPositions &order = *order_;
   auto at = std::partition_point(order.begin(), order.end(), [&](quint32 o) { return before(o, e, folded); });
   const quint32 pos = quint32(at - order.begin());
   order.insert(at, e);
@@ -516,12 +561,12 @@ void TCardFilter::sortByFoldedTitle() {
   RunInParallel(buckets.size(), workers, [&](size_t i) {
     sortRun(titleOf, keys.get(), KeyRun{bucketStart[buckets[i]], bucketStart[buckets[i] + 1], 0});
   });
-  std::vector<quint32> &order = *order_;
+  TPositions &order = *order_;
   for (size_t k = 0; k < n; ++k) order[k] = keys[k].entry;
 }
 
 void TCardFilter::sort(TListOrder order) {
-  order_ = std::make_shared<std::vector<quint32>>(entryCount());
+  order_ = std::make_shared<TPositions>(entryCount());
   std::iota(order_->begin(), order_->end(), quint32(0));
   orderKind_ = order;
   if (order == TListOrder::ByTitle) {
@@ -601,11 +646,11 @@ constexpr size_t kParallelSearch = 100000;
 
 template <typename C>
 void TCardFilter::search(const std::basic_string<C> &text, std::basic_string_view<C> filter, bool narrows,
-                         FilterRules rules, std::vector<quint32> &passed) {
+                         FilterRules rules, TPositions &passed) {
   const TextView<C> all(text);
   auto titleAt = [&](quint32 pos) { return all.substr(starts_[pos], starts_[pos + 1] - starts_[pos] - 1); };
   // The positions [from, to) of `among` (of all positions when null) that pass, in order.
-  auto scan = [&](const std::vector<quint32> *among, size_t from, size_t to, auto &hits) {
+  auto scan = [&](const TPositions *among, size_t from, size_t to, auto &hits) {
     if (among) {
       for (size_t k = from; k < to; ++k)
         if (upperMatches(filter, titleAt((*among)[k]), rules)) hits.push_back((*among)[k]);
@@ -635,7 +680,7 @@ void TCardFilter::search(const std::basic_string<C> &text, std::basic_string_vie
       }
     }
   };
-  const std::vector<quint32> *among = narrows ? lastPassed_.get() : nullptr;
+  const TPositions *among = narrows ? lastPassed_.get() : nullptr;
   const size_t n = among ? among->size() : order_->size();
   // A large list is searched in pieces side by side. Each piece writes its
   // hits into its own stretch of one block (a piece has no more hits than
@@ -670,26 +715,26 @@ void TCardFilter::search(const std::basic_string<C> &text, std::basic_string_vie
   // Few hits in a block of all positions: they move to a block of their size,
   // as the filters kept for Backspace are counted by their blocks.
   if (total < passed.capacity() / 2) {
-    std::vector<quint32> fitted = pool().take(total);
+    TPositions fitted = pool().take(total);
     fitted.assign(passed.begin(), passed.end());
     pool().give(std::move(passed));
     passed = std::move(fitted);
   }
 }
 
-void TCardFilter::pick(const std::vector<quint32> &passed, size_t from, size_t to, quint32 *out) const {
-  const std::vector<quint32> &order = *order_;
+void TCardFilter::pick(const TPositions &passed, size_t from, size_t to, quint32 *out) const {
+  const TPositions &order = *order_;
   for (size_t k = from; k < to; ++k) out[k] = order[passed[k]];
 }
 
-void TCardFilter::hand(TCrdList &out, const std::vector<quint32> *passed) {
+void TCardFilter::hand(TCrdList &out, const TPositions *passed) {
   if (!passed) {
     // All cards in list order: the list shares the order itself.
-    out.AssignShared(entries_, std::shared_ptr<const std::vector<quint32>>(order_));
+    out.AssignShared(entries_, std::shared_ptr<const TPositions>(order_));
     return;
   }
   const size_t n = passed->size();
-  std::vector<quint32> picks = pool().take(n);
+  TPositions picks = pool().take(n);
   picks.resize(n);
   const size_t pieces = n >= kParallelSearch ? ParallelWorkers() * 4 : 1;
   RunInParallel(pieces, ParallelWorkers(),
@@ -705,9 +750,16 @@ void TCardFilter::Apply(const TCrdList &all, const QString &filterText, FilterRu
     // The same cards: the list's own block is held, not a copy of it.
     entries_ = all.SharedBlock();
   }
-  if (!orderValid_ || orderKind_ != order) sort(order);
-  // Two lists of all cards: a keystroke's search and its picks.
-  pool().setLimit(2 * order_->size());
+  const bool sorted = !orderValid_ || orderKind_ != order;
+  if (sorted) sort(order);
+  const size_t count = order_->size();
+  pool().setLimit(PositionPool::kKeptLists * count);
+  if (sorted && count >= kParallelSearch) {
+    // The blocks the first keystrokes on this list write to, made beside
+    // the program (one a worker) while the list is shown.
+    for (size_t k = 0; k < PositionPool::kKeptLists; ++k)
+      RunInBackground([pool = pool_, count] { pool->prepare(count, PositionPool::kKeptLists); });
+  }
 
   const QString filter = FilterUpperCase(filterText);
   // The upper-cased titles are made with the list, not at the first letter
@@ -739,7 +791,7 @@ void TCardFilter::Apply(const TCrdList &all, const QString &filterText, FilterRu
   if (known != typed_.end()) {
     passed = known->passed;
   } else if (wide_) {
-    std::vector<quint32> hits;
+    TPositions hits;
     search(text16_, viewOf(filter), narrows, rules, hits);
     passed = pool().share(std::move(hits));
   } else {
@@ -750,7 +802,7 @@ void TCardFilter::Apply(const TCrdList &all, const QString &filterText, FilterRu
       fits &= c.unicode() < 0x100;
       narrow.push_back(char(c.unicode()));
     }
-    std::vector<quint32> hits;
+    TPositions hits;
     if (fits) search(text8_, TextView<char>(narrow), narrows, rules, hits);
     passed = pool().share(std::move(hits));
   }

@@ -62,12 +62,16 @@ public:
   void Apply(const TCrdList &all, const QString &filterText, FilterRules rules, TListOrder order, TCrdList &out);
   // Forgets the cached titles and order (they are also checked on every Apply).
   void Invalidate();
+  // The positions kept in blocks for the next keystrokes' lists. Once a
+  // large list is made, blocks for the first keystrokes are made and paged
+  // in beside the program, so this grows shortly after.
+  size_t KeptPositions() const;
 
 private:
   using Item = TCrdList::Item;
   // List positions that passed a filter, shared between the last search and
   // the filters remembered for Backspace, never copied.
-  using Positions = std::shared_ptr<const std::vector<quint32>>;
+  using Positions = std::shared_ptr<const TPositions>;
   bool cacheMatches(const TCrdList &all) const;
   // Brings the cache up to date; false when the order must be made anew.
   bool update(const TCrdList &all);
@@ -83,19 +87,19 @@ private:
   // the text's width): of the last passed when `narrows`, else of all.
   template <typename C>
   void search(const std::basic_string<C> &text, std::basic_string_view<C> filter, bool narrows, FilterRules rules,
-              std::vector<quint32> &passed);
+              TPositions &passed);
   const Item &entry(quint32 k) const { return (*entries_)[k]; }
   size_t entryCount() const { return entries_ ? entries_->size() : 0; }
   // The filtered list: the cards at the list positions `passed` (all when null).
-  void hand(TCrdList &out, const std::vector<quint32> *passed);
+  void hand(TCrdList &out, const TPositions *passed);
   // The cards at the list positions [from, to) of `passed`, as entries.
-  void pick(const std::vector<quint32> &passed, size_t from, size_t to, quint32 *out) const;
+  void pick(const TPositions &passed, size_t from, size_t to, quint32 *out) const;
 
   // The all-cards list's own items (its shared block), in all-cards order:
   // the filtered list shares them too, so no card is held more than once.
   TCrdList::SharedItems entries_;
   // Entry indices in list order; shared with the unfiltered list handed out.
-  std::shared_ptr<std::vector<quint32>> order_ = std::make_shared<std::vector<quint32>>();
+  std::shared_ptr<TPositions> order_ = std::make_shared<TPositions>();
   bool orderValid_ = false;
   TListOrder orderKind_ = TListOrder::ByTitle;
   // The upper-cased titles in list order, each followed by a NUL, and where

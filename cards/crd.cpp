@@ -158,11 +158,11 @@ void TCrdList::AssignShared(SharedItems items) {
   sharedAll_ = true;
 }
 
-void TCrdList::AssignShared(SharedItems items, std::vector<quint32> picks) {
-  AssignShared(std::move(items), std::make_shared<const std::vector<quint32>>(std::move(picks)));
+void TCrdList::AssignShared(SharedItems items, TPositions picks) {
+  AssignShared(std::move(items), std::make_shared<const TPositions>(std::move(picks)));
 }
 
-void TCrdList::AssignShared(SharedItems items, std::shared_ptr<const std::vector<quint32>> picks) {
+void TCrdList::AssignShared(SharedItems items, std::shared_ptr<const TPositions> picks) {
   Clear();
   if (!items || !picks) return;
   for (quint32 p : *picks)

@@ -19,9 +19,37 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qel {
+
+// An allocator whose elements made without a value are left unwritten: a
+// vector of numbers grown by resize() is not zero-filled first. For blocks
+// that are written whole before they are read, where filling a million
+// positions with zeros at every keystroke costs more than writing them.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <typename U>
+  UnfilledAllocator(const UnfilledAllocator<U> &) noexcept {}
+  template <typename U>
+  void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Positions in a block of a list's items (see TCrdList::AssignShared).
+using TPositions = std::vector<quint32, UnfilledAllocator<quint32>>;
 
 class TBodyFile;
 
@@ -165,9 +193,9 @@ public:
   // is changed; it must not change while shared. Blocks are made as
   // non-const vectors (a list may take back a block no one else holds).
   void AssignShared(SharedItems items);
-  void AssignShared(SharedItems items, std::vector<quint32> picks);
+  void AssignShared(SharedItems items, TPositions picks);
   // The same with positions that others may share (they must not change while shared).
-  void AssignShared(SharedItems items, std::shared_ptr<const std::vector<quint32>> picks);
+  void AssignShared(SharedItems items, std::shared_ptr<const TPositions> picks);
   // The list's items as a block that others may share, without copying: the
   // list reads its items from that block until its next change, which makes
   // it a copy of its own again (or takes the block back when no one else
@@ -223,7 +251,7 @@ private:
   // While set, the items are those of the shared block (all, or at picks_)
   // and items_ is empty.
   mutable SharedItems shared_;
-  mutable std::shared_ptr<const std::vector<quint32>> picks_;
+  mutable std::shared_ptr<const TPositions> picks_;
   mutable bool sharedAll_ = false;
   quint64 revision_ = NewRevision();
   static quint64 NewRevision();

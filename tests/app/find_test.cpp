@@ -10,6 +10,7 @@
 #include "toolbars/paint/thmedititem.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,6 +300,39 @@ TEST_F(ManyCardsScanTest, ProgressStopsTheSearch) {
   EXPECT_EQ(reached.front(), 2049);
   EXPECT_TRUE(std::is_sorted(reached.begin(), reached.end()));
   EXPECT_EQ(scanner.next(FilteredCards, 2049, false).index, 4999);
+}
+
+namespace {
+// This process's resident pages of mapped files, in kilobytes.
+qint64 residentFileKB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("RssFile:")) return line.mid(8).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+} // namespace
+
+// A search that reads every body holds a part of the body file in memory at
+// a time, not all of it, and still finds the only hit, in the last card.
+TEST_F(FindTest, ASearchThroughEveryBodyLetsGoOfThePagesItRead) {
+  constexpr int kCards = 12000;
+  const QByteArray filler = QByteArray("words of a card body ").repeated(150);
+  for (int i = 0; i < kCards; ++i) {
+    auto c = std::make_shared<TCrd>(46000 + i, QStringLiteral("u%1").arg(i));
+    c->Title = QStringLiteral("card %1").arg(i, 5, 10, QLatin1Char('0'));
+    c->StoreBodyBytes("{\\rtf1\\ansi " + QByteArray::number(i) + " " + filler + (i == kCards - 1 ? " needle" : "") +
+                      "\\par}");
+    AllCards.AddCrd(c);
+  }
+  window->RefilterCards();
+  ASSERT_GT(CurrentBodyFile().size(), 36 << 20);
+  const qint64 before = residentFileKB();
+  ASSERT_GE(before, 0);
+  TCardScanner scanner(QStringLiteral("needle"), 0, false);
+  EXPECT_EQ(scanner.next(FilteredCards, 0, true).index, kCards - 1);
+  // The scanner still maps the whole file here.
+  EXPECT_LT(residentFileKB() - before, 26 << 10);
 }
 
 // The search's progress window is gone before the search says how it ended:

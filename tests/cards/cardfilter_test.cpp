@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <numeric>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace qel;
 
@@ -398,4 +402,41 @@ TEST(CardFilter, ListsSearchedInPiecesPassWhatEachTitlePasses) {
     }
     for (const auto &[list, titles] : handedOut) EXPECT_EQ(titlesOf(list), titles);
   }
+}
+
+// Once a large list is made, the blocks the first keystrokes write to are
+// made and paged in beside the caller: the first letter typed then writes
+// its positions and picks to memory that is there (a fresh block faults once
+// a page), and passes what each title passes.
+TEST(CardFilter, TheFirstLetterOnALargeListWritesToBlocksMadeBeforehand) {
+  const char *words[] = {"ann", "bob", "jo", "smith", "meeting", "notes", "z"};
+  QRandomGenerator rng(5);
+  TCrdList all;
+  const int n = 250000;
+  for (int i = 0; i < n; ++i) {
+    QString t;
+    for (int w = 0, k = 1 + int(rng.bounded(3)); w < k; ++w) t += (w ? " " : "") + QString::fromLatin1(words[rng.bounded(7)]);
+    all.AddCrd(titled(t, double(i)));
+  }
+  TCardFilter filter;
+  TCrdList out;
+  filter.Apply(all, QString(), {}, TListOrder::ByCreated, out);
+  const QStringList inOrder = titlesOf(out);
+  // Three lists of all cards: a keystroke's search and picks, and the next one's search.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (filter.KeptPositions() < 3 * size_t(n) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_GE(filter.KeptPositions(), 3 * size_t(n));
+
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  filter.Apply(all, QStringLiteral("o"), {}, TListOrder::ByCreated, out);
+  getrusage(RUSAGE_SELF, &after);
+  // Each list of all cards fills about 250 pages.
+  EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
+  QStringList passed;
+  for (const QString &t : inOrder)
+    if (TitleMatchesFilter(QStringLiteral("O"), t, {})) passed << t;
+  EXPECT_EQ(titlesOf(out), passed);
+  EXPECT_GT(passed.size(), n / 4);
 }

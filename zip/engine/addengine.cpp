@@ -593,7 +593,7 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
         blocks_[used - 1]->last = true;
         finished = true;
       }
-      RunInParallel(used, workers, [&](std::size_t i) {
+      RunOnNewThreads(used, workers, [&](std::size_t i) {
         const unsigned char *dict = nullptr;
         std::size_t dictSize = 0;
         if (i > 0) {

@@ -1,0 +1,91 @@
+#include "platform/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace qel;
+
+namespace {
+long threadId() { return long(syscall(SYS_gettid)); }
+} // namespace
+
+// Every index is worked on exactly once, whatever the count of pieces and
+// of threads asked for.
+TEST(RunInParallel, EveryIndexOnce) {
+  const struct {
+    size_t n, workers;
+  } cases[] = {{0, 8}, {1, 8}, {2, 1}, {3, 8}, {64, 2}, {1000, 8}, {5, 100}};
+  for (const auto &c : cases) {
+    std::vector<std::atomic<int>> seen(c.n);
+    RunInParallel(c.n, c.workers, [&](size_t i) { ++seen[i]; });
+    for (size_t i = 0; i < c.n; ++i) EXPECT_EQ(seen[i].load(), 1) << c.n << " " << c.workers << " " << i;
+  }
+}
+
+// The threads that share the calls are the same ones call after call: no
+// thread is made for a call.
+TEST(RunInParallel, CallsShareTheSameWorkers) {
+  std::mutex m;
+  std::set<long> threads;
+  for (int call = 0; call < 40; ++call) {
+    RunInParallel(64, ParallelWorkers(), [&](size_t) {
+      const std::lock_guard<std::mutex> lock(m);
+      threads.insert(threadId());
+    });
+  }
+  EXPECT_LE(threads.size(), ParallelWorkers());
+}
+
+// The failure of the lowest index goes to the caller once every piece was
+// worked on; calls inside a piece and calls from other threads at the same
+// time run to the end as well.
+TEST(RunInParallel, FailuresNestedAndConcurrentCalls) {
+  std::vector<std::atomic<int>> seen(100);
+  try {
+    RunInParallel(100, 8, [&](size_t i) {
+      ++seen[i];
+      if (i == 30 || i == 70) throw std::runtime_error("piece " + std::to_string(i));
+    });
+    ADD_FAILURE() << "no failure passed on";
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "piece 30");
+  }
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].load(), 1) << i;
+
+  auto sumOf = [](size_t n) {
+    std::atomic<size_t> sum{0};
+    RunInParallel(n, 8, [&](size_t i) {
+      std::atomic<size_t> inner{0};
+      RunInParallel(10, 8, [&](size_t k) { inner += k; });
+      sum += i + inner;
+    });
+    return sum.load();
+  };
+  std::vector<std::future<size_t>> others;
+  for (int t = 0; t < 4; ++t) others.push_back(std::async(std::launch::async, sumOf, size_t(200)));
+  EXPECT_EQ(sumOf(300), 300 * 299 / 2 + 300 * 45);
+  for (auto &f : others) EXPECT_EQ(f.get(), 200 * 199 / 2 + 200 * 45);
+}
+
+// A task handed to the workers runs on another thread while the caller goes on.
+TEST(RunInBackground, RunsTheTaskOnAWorker) {
+  std::promise<long> ran;
+  RunInBackground([&] { ran.set_value(threadId()); });
+  std::future<long> done = ran.get_future();
+  ASSERT_EQ(done.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+  if (ParallelWorkers() > 1) {
+    EXPECT_NE(done.get(), threadId());
+  }
+}
