@@ -72,9 +72,10 @@ void paint(QWidget *w, const TSampleLook &look) {
   w->setFont(FontToQFont(look.Font));
   QPalette pal = w->palette();
   const QColor bg = TColorToQColor(look.Color);
-  const QColor fg = TColorToQColor(look.Font.Color);
   for (QPalette::ColorRole r : {QPalette::Base, QPalette::Window, QPalette::Button})
     if (bg.isValid()) pal.setColor(r, bg);
+  // As the main window shows it: the desktop's text colour only where it reads.
+  const QColor fg = ReadableTextColor(look.Font.Color, pal.color(QPalette::Base));
   for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     if (fg.isValid()) pal.setColor(r, fg);
   w->setPalette(pal);
