@@ -1,5 +1,7 @@
 #include "app/actionicons.h"
 
+#include "platform/colorvalue.h"
+#include "toolbars/core/colormath.h"
 #include "toolbars/paint/pixelimagelist.h"
 
 #include <QGuiApplication>
@@ -28,7 +30,19 @@ QColor &CurrentInk() {
 }
 QColor Ink() { return CurrentInk(); }
 const QColor kPaper(0xFF, 0xFF, 0xFF);
+// The desktop's button face the engine draws the current picture for.
+QColor &CurrentFace() {
+  static QColor face(0xF0, 0xF0, 0xF0);
+  return face;
+}
+// A colour of the pictures' own (the navigation arrows' blue) as it is where
+// it reads on the face, else brought toward black or white until it does.
+QColor OnFace(const QColor &c) {
+  return TColorToQColor(
+      toolbars::ReadableHue(QColorToTColor(c), QColorToTColor(CurrentFace()), toolbars::ReadableItemContrast));
+}
 const QColor kBlue(0x2A, 0x5D, 0xB0);
+QColor Blue() { return OnFace(kBlue); }
 const QColor kGreen(0x2E, 0x8B, 0x3A);
 const QColor kRed(0xC0, 0x28, 0x28);
 const QColor kYellow(0xF2, 0xC7, 0x2E);
@@ -95,7 +109,7 @@ void alignLines(QPainter &p, int align) {
 void triangle(QPainter &p, qreal tipX, qreal baseX, const QColor &c) {
   QPolygonF t;
   t << QPointF(tipX, 8) << QPointF(baseX, 3) << QPointF(baseX, 13);
-  p.setPen(pen(c.darker(130)));
+  p.setPen(pen(OnFace(c.darker(130))));
   p.setBrush(c);
   p.drawPolygon(t);
 }
@@ -110,13 +124,13 @@ void curvedArrow(QPainter &p, bool backwards) {
   arc.moveTo(4, 7);
   arc.cubicTo(6, 2, 14, 3, 13, 9);
   arc.cubicTo(12.5, 12, 10, 13, 8, 13);
-  p.setPen(pen(kBlue, 2));
+  p.setPen(pen(Blue(), 2));
   p.setBrush(Qt::NoBrush);
   p.drawPath(arc);
   QPolygonF head;
   head << QPointF(1.5, 4) << QPointF(7, 4.5) << QPointF(3.5, 9.5);
-  p.setPen(pen(kBlue));
-  p.setBrush(kBlue);
+  p.setPen(pen(Blue()));
+  p.setBrush(Blue());
   p.drawPolygon(head);
   p.restore();
 }
@@ -142,14 +156,14 @@ const QHash<QString, Drawing> &drawings() {
        }},
       {QStringLiteral("a_FileSave"),
        [](QPainter &p) {
-         p.setPen(pen(kBlue.darker(150)));
-         p.setBrush(kBlue);
+         p.setPen(pen(OnFace(kBlue.darker(150))));
+         p.setBrush(Blue());
          p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
          p.setBrush(kPaper);
          p.drawRect(QRectF(4, 1.5, 8, 5));
          p.setBrush(QColor(0xC8, 0xC8, 0xC8));
          p.drawRect(QRectF(4, 9.5, 8, 5));
-         p.setPen(pen(kBlue.darker(150)));
+         p.setPen(pen(OnFace(kBlue.darker(150))));
          p.drawLine(QPointF(10, 2.5), QPointF(10, 5.5));
        }},
       {QStringLiteral("a_Print"),
@@ -222,7 +236,7 @@ const QHash<QString, Drawing> &drawings() {
        }},
       {QStringLiteral("a_CardReplace"),
        [](QPainter &p) {
-         letter(p, QStringLiteral("a"), true, false, false, kBlue, QRectF(0, 0, 9, 9), 9);
+         letter(p, QStringLiteral("a"), true, false, false, Blue(), QRectF(0, 0, 9, 9), 9);
          letter(p, QStringLiteral("b"), true, false, false, kRed, QRectF(7, 7, 9, 9), 9);
          p.setPen(pen(Ink()));
          p.drawLine(QPointF(9, 3), QPointF(13, 3));
@@ -243,16 +257,16 @@ const QHash<QString, Drawing> &drawings() {
        }},
       {QStringLiteral("ac_First"),
        [](QPainter &p) {
-         p.setPen(pen(kBlue.darker(130), 1.6));
+         p.setPen(pen(OnFace(kBlue.darker(130)), 1.6));
          p.drawLine(QPointF(3, 3), QPointF(3, 13));
-         triangle(p, 4.5, 12, kBlue);
+         triangle(p, 4.5, 12, Blue());
        }},
-      {QStringLiteral("ac_Previous"), [](QPainter &p) { triangle(p, 4, 11.5, kBlue); }},
-      {QStringLiteral("ac_Next"), [](QPainter &p) { triangle(p, 12, 4.5, kBlue); }},
+      {QStringLiteral("ac_Previous"), [](QPainter &p) { triangle(p, 4, 11.5, Blue()); }},
+      {QStringLiteral("ac_Next"), [](QPainter &p) { triangle(p, 12, 4.5, Blue()); }},
       {QStringLiteral("ac_Last"),
        [](QPainter &p) {
-         triangle(p, 11.5, 4, kBlue);
-         p.setPen(pen(kBlue.darker(130), 1.6));
+         triangle(p, 11.5, 4, Blue());
+         p.setPen(pen(OnFace(kBlue.darker(130)), 1.6));
          p.drawLine(QPointF(13, 3), QPointF(13, 13));
        }},
       {QStringLiteral("a_Bold"), [](QPainter &p) { letter(p, QStringLiteral("B"), true, false, false); }},
@@ -266,7 +280,7 @@ const QHash<QString, Drawing> &drawings() {
          for (int i = 0; i < 3; ++i) {
            qreal y = 3.5 + i * 4.5;
            p.setPen(Qt::NoPen);
-           p.setBrush(kBlue);
+           p.setBrush(Blue());
            p.drawEllipse(QPointF(3, y), 1.5, 1.5);
            p.setPen(pen(Ink(), 1.2));
            p.drawLine(QPointF(6.5, y), QPointF(14, y));
@@ -286,12 +300,12 @@ const QHash<QString, Drawing> &drawings() {
       {QStringLiteral("a_Superscript"),
        [](QPainter &p) {
          letter(p, QStringLiteral("x"), false, false, false, Ink(), QRectF(0, 4, 11, 12), 12);
-         letter(p, QStringLiteral("2"), true, false, false, kBlue, QRectF(9, 0, 7, 8), 7);
+         letter(p, QStringLiteral("2"), true, false, false, Blue(), QRectF(9, 0, 7, 8), 7);
        }},
       {QStringLiteral("a_SubScript"),
        [](QPainter &p) {
          letter(p, QStringLiteral("x"), false, false, false, Ink(), QRectF(0, 0, 11, 12), 12);
-         letter(p, QStringLiteral("2"), true, false, false, kBlue, QRectF(9, 8, 7, 8), 7);
+         letter(p, QStringLiteral("2"), true, false, false, Blue(), QRectF(9, 8, 7, 8), 7);
        }},
       {QStringLiteral("a_TextColor"),
        [](QPainter &p) {
@@ -356,7 +370,7 @@ const QHash<QString, Drawing> &drawings() {
        }},
       {QStringLiteral("a_BrowseWWW"),
        [](QPainter &p) {
-         p.setPen(pen(kBlue.darker(140)));
+         p.setPen(pen(OnFace(kBlue.darker(140))));
          p.setBrush(QColor(0xA8, 0xCC, 0xF0));
          p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
          p.setBrush(Qt::NoBrush);
@@ -370,7 +384,7 @@ const QHash<QString, Drawing> &drawings() {
          p.setPen(pen(Ink()));
          p.setBrush(kPaper);
          p.drawRect(QRectF(1.5, 2.5, 13, 11));
-         p.setBrush(kBlue);
+         p.setBrush(Blue());
          p.drawRect(QRectF(1.5, 2.5, 13, 2.5));
          p.setPen(pen(kGreen.darker(130), 1.4));
          p.drawLine(QPointF(4, 7.5), QPointF(6.5, 9.5));
@@ -383,7 +397,7 @@ const QHash<QString, Drawing> &drawings() {
          p.setBrush(QColor(0xFF, 0xF6, 0xC8));
          p.drawRect(QRectF(1.5, 3.5, 10, 8));
          textLines(p, 3, 6, 6, 2, 2.5);
-         p.setPen(pen(kBlue.darker(120), 1.6));
+         p.setPen(pen(OnFace(kBlue.darker(120)), 1.6));
          p.drawLine(QPointF(9, 13.5), QPointF(14.5, 13.5));
          p.drawLine(QPointF(12.5, 11.5), QPointF(14.5, 13.5));
          p.drawLine(QPointF(14.5, 13.5), QPointF(12.5, 15.5));
@@ -395,7 +409,7 @@ const QHash<QString, Drawing> &drawings() {
            qreal y = 3.5 + i * 4.5;
            p.drawLine(QPointF(2, y), QPointF(14, y));
            qreal x = i == 1 ? 10 : 5;
-           p.setBrush(kBlue);
+           p.setBrush(Blue());
            p.drawRect(QRectF(x - 1.5, y - 1.5, 3, 3));
          }
        }},
@@ -416,7 +430,9 @@ public:
       painter->drawImage(rect, toolbars::DisabledImage(normal));
       return;
     }
-    CurrentInk() = QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+    const QPalette desktop = QGuiApplication::palette();
+    CurrentInk() = desktop.color(QPalette::Active, QPalette::ButtonText);
+    CurrentFace() = desktop.color(QPalette::Active, QPalette::Button);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);

@@ -104,6 +104,8 @@ void TFontNameRows::Attach(toolbars::TThmCustomList *list) {
 TFontBoxItem::TFontBoxItem() {
   SetName(QStringLiteral("cb_Font"));
   SetHint(QStringLiteral("Font"));
+  // Its name to screen readers, and its label beside it in menus.
+  SetEditCaption(QStringLiteral("Font"));
   SetEditWidth(128);
   SetMaxVisibleItems(16);
   rows_.Attach(List());

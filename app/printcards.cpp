@@ -79,7 +79,12 @@ re::CharFormat charFormatOf(const TFont &font) {
   if (font.Style & fsItalic) r.effects |= re::CFE_ITALIC;
   if (font.Style & fsUnderline) r.effects |= re::CFE_UNDERLINE;
   if (font.Style & fsStrikeOut) r.effects |= re::CFE_STRIKEOUT;
-  r.crTextColor = re::toColorRef(TColorToQColor(font.Color, QColor(Qt::black)));
+  // The desktop's text colour means nothing on paper or in a document read
+  // elsewhere: such text takes the automatic colour, black there.
+  if (IsDesktopTextColor(font.Color))
+    r.effects |= re::CFE_AUTOCOLOR;
+  else
+    r.crTextColor = re::toColorRef(TColorToQColor(font.Color));
   return r;
 }
 
@@ -102,6 +107,10 @@ private:
 };
 
 } // namespace
+
+QColor PrintedColor(TColor fontColor) {
+  return IsDesktopTextColor(fontColor) ? QColor(Qt::black) : TColorToQColor(fontColor);
+}
 
 bool JoinCards(re::RichEditControl &editor, bool selectedOnly, const QList<int> &indexes, bool pageBreaks,
                const JoinFonts &fonts) {

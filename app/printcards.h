@@ -5,6 +5,9 @@
 
 #include "print/measureunit.h"
 
+#include "platform/colorvalue.h"
+
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -29,6 +32,10 @@ int PrinterPaperLength(const TRichPrinter &printer);
 // One right- (1), left- (0) or centre-aligned (2) column over the text width
 // in the printer's unit ("> 170" style); empty for another alignment.
 QString AlignmentFormat(int alignment, const TRichPrinter &printer);
+
+// A font's colour on paper and in an exported document: black for the
+// desktop's text colour, whatever the desktop; a chosen colour as it is.
+QColor PrintedColor(TColor fontColor);
 
 // The options' fonts the join uses.
 struct JoinFonts {

@@ -196,6 +196,9 @@ public:
   void LoadBodyIntoEditor(const QByteArray &body);
   // The editor's background for a card: its own colour, else the option's.
   void ApplyCardColor(const TCrd &card);
+  // The editor's background, and its text without a colour of its own in a
+  // colour that reads there.
+  void SetCardBackground(const QColor &color);
   void StoreCurrentCard();
   // The card of the focused list item; nullptr / -1 when no item is focused.
   TCrd *CurrentCard() const;

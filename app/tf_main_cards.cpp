@@ -208,7 +208,7 @@ void Tf_Main::a_CardBackgroundExecute() {
   if (!ui().chooseColor(QString(), color)) return;
   FileModified = true;
   card->Color = QColorToTColor(color);
-  m_Card->setBackgroundColor(color);
+  SetCardBackground(color);
 }
 
 void Tf_Main::a_UndoExecute() {
@@ -283,7 +283,7 @@ void Tf_Main::ApplyFontToAllCards(const TFont &font, const FontGlobalParts &part
 void Tf_Main::ResetAllCardColors() {
   for (int i = 0; i < AllCards.Count(); ++i) AllCards.Objects(i)->Color = kNoColor;
   FileModified = true;
-  if (AppOptions) m_Card->setBackgroundColor(TColorToQColor(AppOptions->CardColor));
+  if (AppOptions) SetCardBackground(TColorToQColor(AppOptions->CardColor));
 }
 
 void Tf_Main::ConvertAllToPlainText() {

@@ -22,7 +22,6 @@
 #include "settings/windowstate.h"
 #include "shell/trayicon.h"
 #include "app/mainbars.h"
-#include "toolbars/core/colormath.h"
 #include "toolbars/qt/tbdock.h"
 #include "toolbars/qt/tbpopupmenu.h"
 #include "toolbars/qt/tbqaction.h"
@@ -69,22 +68,13 @@ void setWidgetColors(QWidget *w, const TFont &font, TColor background) {
     pal.setColor(QPalette::Base, bg);
     pal.setColor(QPalette::Window, bg);
   }
-  QColor fg = TColorToQColor(font.Color);
+  // A colour the user chose as it is; the desktop's text colour only where it
+  // reads on this background (a dark desktop's light text would not on the
+  // title list's light tooltip colour).
+  const QColor fg = ReadableTextColor(font.Color, pal.color(QPalette::Base));
   if (fg.isValid()) {
     pal.setColor(QPalette::Text, fg);
     pal.setColor(QPalette::WindowText, fg);
-  }
-  // Text in a desktop colour that the desktop made unreadable here (a dark
-  // desktop's light text on the light tooltip colour of the title list) gives
-  // way to black or white, whichever reads; colours of the user's own choosing stay.
-  const bool desktopText = font.Color < 0 || !fg.isValid();
-  const TColor ink = QColorToTColor(pal.color(QPalette::Text)), back = QColorToTColor(pal.color(QPalette::Base));
-  constexpr double kReadable = 4.5;
-  if (desktopText && toolbars::ContrastRatio(ink, back) < kReadable) {
-    const QColor readable =
-        TColorToQColor(toolbars::ReadableInk(ink, toolbars::IsDarkColor(back, 128) ? clWhite : clBlack, back, kReadable));
-    pal.setColor(QPalette::Text, readable);
-    pal.setColor(QPalette::WindowText, readable);
   }
   w->setPalette(pal);
 }
@@ -279,10 +269,10 @@ void Tf_Main::ApplyOptions() {
   m_Card->DefAttributes().Assign(CardFontSource());
   pn_Header->setFont(qfontOf(o.HeaderFont));
   TrayIcon->MinimizeToTray = o.SysTray;
-  if (pending::CurrentCardHasNoColor(*this)) m_Card->setBackgroundColor(TColorToQColor(o.CardColor));
+  if (pending::CurrentCardHasNoColor(*this)) SetCardBackground(TColorToQColor(o.CardColor));
   QPalette hp = pn_Header->palette();
   hp.setColor(QPalette::Window, TColorToQColor(o.HeaderColor));
-  hp.setColor(QPalette::WindowText, TColorToQColor(o.HeaderFont.Color));
+  hp.setColor(QPalette::WindowText, ReadableTextColor(o.HeaderFont.Color, hp.color(QPalette::Window)));
   pn_Header->setPalette(hp);
   pn_Header->setVisible(o.Header);
   pn_Filter->setVisible(o.ShowClearButton);

@@ -450,7 +450,12 @@ void Tf_Main::LoadBodyIntoEditor(const QByteArray &body) {
 
 void Tf_Main::ApplyCardColor(const TCrd &card) {
   const qint32 color = card.Color == kNoColor && AppOptions ? AppOptions->CardColor : card.Color;
-  m_Card->setBackgroundColor(TColorToQColor(color));
+  SetCardBackground(TColorToQColor(color));
+}
+
+void Tf_Main::SetCardBackground(const QColor &color) {
+  m_Card->setBackgroundColor(color);
+  m_Card->setDefaultTextColor(ReadableTextColor(clWindowText, m_Card->backgroundColor()));
 }
 
 } // namespace qel

@@ -123,7 +123,7 @@ void Tf_Main::PrintCards(int kind, bool preview) {
     PageStateFromPrinter();
   }
   const tOptions &o = *AppOptions;
-  rp.SetFont_HeaderFooter(FontToQFont(o.HeaderFooterFont), TColorToQColor(o.HeaderFooterFont.Color, QColor(Qt::black)));
+  rp.SetFont_HeaderFooter(FontToQFont(o.HeaderFooterFont), PrintedColor(o.HeaderFooterFont.Color));
   rp.Header = ExpandHeaderMacros(o.HeaderText, CurrentFileName);
   rp.Footer = ExpandHeaderMacros(o.FooterText, CurrentFileName);
   rp.HeaderFormat = AlignmentFormat(o.AlHeader, rp);

@@ -72,9 +72,10 @@ void paint(QWidget *w, const TSampleLook &look) {
   w->setFont(FontToQFont(look.Font));
   QPalette pal = w->palette();
   const QColor bg = TColorToQColor(look.Color);
-  const QColor fg = TColorToQColor(look.Font.Color);
   for (QPalette::ColorRole r : {QPalette::Base, QPalette::Window, QPalette::Button})
     if (bg.isValid()) pal.setColor(r, bg);
+  // As the main window shows it: the desktop's text colour only where it reads.
+  const QColor fg = ReadableTextColor(look.Font.Color, pal.color(QPalette::Base));
   for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     if (fg.isValid()) pal.setColor(r, fg);
   w->setPalette(pal);
@@ -128,6 +129,7 @@ void Tf_Options::buildGeneralPage() {
   chb_backup = check("chb_backup", "Always create &backup copies in:");
   e_BakLocation = named(new QLineEdit, "e_BakLocation");
   e_BakLocation->setPlaceholderText(QStringLiteral("the card file's folder"));
+  MakeHintTextReadable(e_BakLocation, QPalette::Base);
   b_BakLocation = button("b_BakLocation", "Browse ...");
   cb_MRU = check("cb_MRU", "Recently &used file list:");
   e_MRU = spin("e_MRU", kMRUEntriesRange);
@@ -227,6 +229,7 @@ void Tf_Options::buildViewPage() {
   cb_Predefined = combo("cb_Predefined", PredefinedSchemeNames());
   cb_Predefined->setCurrentIndex(-1);
   cb_Predefined->setPlaceholderText(QStringLiteral("Predefined schemes"));
+  MakeHintTextReadable(cb_Predefined, QPalette::Button);
   b_SaveScheme = button("b_SaveScheme", "Save Scheme");
   b_OpenScheme = button("b_OpenScheme", "Load Scheme");
   b_FontToAll = button("b_FontToAll", "Set Font to all cards ...");

@@ -716,6 +716,14 @@ void RichEditControl::setBackgroundColor(const QColor &color) {
   if (selectionBarWidget_) selectionBarWidget_->update();
 }
 
+void RichEditControl::setDefaultTextColor(const QColor &color) {
+  QPalette p = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) p.setColor(group, QPalette::Text, color);
+  setPalette(p);
+  viewport()->setPalette(p);
+  updateSelectionPalette();  // a hidden selection shows the text's colour
+}
+
 void RichEditControl::setAutoUrlDetect(bool on) {
   autoUrlDetect_ = on;
   linksDirty_ = true;

@@ -193,6 +193,8 @@ public:
   void setMaxLength(int length);  // limits user input only; 0 or less: 0xFFFFFF
   QColor backgroundColor() const;
   void setBackgroundColor(const QColor &color);
+  // The colour of text that has no colour of its own (the automatic colour).
+  void setDefaultTextColor(const QColor &color);
   bool autoUrlDetect() const { return autoUrlDetect_; }
   void setAutoUrlDetect(bool on);
   bool wordSelection() const { return wordSelection_; }

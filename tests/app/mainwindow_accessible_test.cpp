@@ -86,6 +86,15 @@ TEST_F(MainWindowTest, TheActionTextAndItsButtonHaveTheirCaptionsAsNames) {
   EXPECT_TRUE(ChildNames(bar).contains("Send eMail ...")) << ChildNames(bar).join(u'|').toStdString();
 }
 
+// The font box names itself by its caption, as the action text does.
+TEST_F(MainWindowTest, TheFontBoxHasItsCaptionAsName) {
+  start({});
+  QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(window->Toolbar_formatting);
+  ASSERT_NE(bar, nullptr);
+  QStringList names = ChildNames(bar);
+  EXPECT_TRUE(names.contains("Font")) << names.join(u'|').toStdString();
+}
+
 // The editor's right-click menu is one of the window's themed menus: a
 // popup menu to accessibility clients, its hints in the status line, and
 // its entries run through the editor.

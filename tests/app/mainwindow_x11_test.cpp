@@ -13,7 +13,9 @@
 #include "tests/toolbars/x11child.h"
 
 #include "app/formattingbar.h"
+#include "app/mainactions.h"
 #include "app/mainbars.h"
+#include "app/tf_options.h"
 #include "toolbars/core/colormath.h"
 #include "toolbars/core/tbview.h"
 #include "toolbars/paint/thmlists.h"
@@ -21,7 +23,11 @@
 #include "toolbars/qt/tbpopupwindow.h"
 #include "toolbars/qt/tbtoolbar.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QHash>
 #include <QScreen>
 #include <QStandardPaths>
@@ -269,4 +275,133 @@ TEST(MainWindowFontBoxX11, TheListScrollsWhileANameIsTyped) {
   child.Xdo(Args("type 5"));
   child.Xdo(Args("key Return"));
   EXPECT_EQ(child.Expect(QStringLiteral("CLOSED"), 10000), QStringLiteral("CLOSED text=Face15"));
+}
+
+namespace {
+
+// How the ink in `rect` reads on its background: the most frequent colour
+// is the background; the ink is the colour that stands out most from it
+// among those covering a few pixels at least (the core of a letter or of a
+// picture's shape; a shaded face has many near colours, each frequent).
+double PeakInkRatio(const QImage &image, const QRect &rect) {
+  QHash<QRgb, int> count;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      ++count[image.pixel(x, y) & 0xFFFFFF];
+  QRgb back = 0;
+  for (auto it = count.begin(); it != count.end(); ++it)
+    if (it.value() > count.value(back, -1)) back = it.key();
+  constexpr int enough = 3;
+  double best = 1;
+  for (auto it = count.begin(); it != count.end(); ++it)
+    if (it.value() >= enough) best = std::max(best, ContrastRatio(ColorOf(it.key()), ColorOf(back)));
+  return best;
+}
+
+// PeakInkRatio of `rect` (global) on the X server, read again until the ink
+// reads with `need` or a generous deadline passes: what a user sees once
+// the window has drawn it.
+double InkRatio(const QRect &rect, double need) {
+  QElapsedTimer timer;
+  timer.start();
+  double ratio = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ratio = PeakInkRatio(Screen(), rect);
+  } while (ratio < need && timer.elapsed() < 5000);
+  return ratio;
+}
+
+void SayInk(const QString &name, const QRect &rect, double need) {
+  Say(QStringLiteral("INK %1 %2").arg(name, QString::number(rect.isEmpty() ? 0 : InkRatio(rect, need), 'f', 2)));
+}
+
+QRect GlobalRect(const QWidget *w, const QRect &local) { return QRect(w->mapToGlobal(local.topLeft()), local.size()); }
+
+// An item's face on its toolbar, in global coordinates; empty when not shown.
+QRect ItemRect(TTbrCustomToolbar *bar, TTbrCustomItem *item) {
+  if (!bar->isVisible()) return QRect();
+  TTbrItemViewer *viewer = item ? bar->View()->Find(item) : nullptr;
+  if (!viewer || !viewer->Show) return QRect();
+  return GlobalRect(bar, viewer->BoundsRect.translated(bar->ClientRect().topLeft()));
+}
+
+} // namespace
+
+// The program side on a dark desktop whose tooltip colour stays light: it
+// says how each text and picture with a colour of its own reads where it
+// is drawn ("INK <name> <ratio>"), then "DONE".
+TEST_F(MainWindowTest, DISABLED_InksChild) {
+  TPaletteGuard dark(DarkColors);
+  // A card of the sample file's cream colour whose body is in the default colour.
+  auto card = std::make_shared<TCrd>(46001, QStringLiteral("u1"));
+  card->Title = QStringLiteral("About");
+  card->Color = 0xDCF8FF;
+  card->StoreBodyBytes(QByteArray(40, 'M') + "\r\n" + QByteArray(40, 'M') + "\r\n");
+  AllCards.AddCrd(card);
+  auto second = std::make_shared<TCrd>(46002, QStringLiteral("u2"));
+  second->Title = QStringLiteral("Second");
+  second->StoreBodyBytes("two\r\n");
+  AllCards.AddCrd(second);
+  QuietHost host;
+  const QString path = dir + QStringLiteral("/inks.qel");
+  ASSERT_TRUE(SaveCardsFile(host, path));
+  resetCards();
+  start({path});
+  window->resize(1000, 700);
+  window->move(0, 0);
+  window->SetActionText(QStringLiteral("WWWWWWWW"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  QWidget *viewport = window->m_Card->viewport();
+  const QRect text = window->m_Card->cursorRect(window->m_Card->textCursor());
+  SayInk(QStringLiteral("card"), GlobalRect(viewport, QRect(0, text.top(), viewport->width() / 2, text.height() * 2)), 4.5);
+  SayInk(QStringLiteral("fontsize"), ItemRect(window->Toolbar_formatting, window->b_FontSize).adjusted(2, 2, -2, -2), 3);
+  const auto button = [&](const char *action) {
+    return ItemRect(window->Toolbar_Navigation, FindBarItem(window.get(), MainActions::ButtonName(QString::fromLatin1(action)))).adjusted(3, 3, -3, -3);
+  };
+  SayInk(QStringLiteral("next"), button("ac_Next"), 3);
+  SayInk(QStringLiteral("last"), button("ac_Last"), 3);
+  SayInk(QStringLiteral("first-disabled"), button("ac_First"), 3);
+  SayInk(QStringLiteral("previous-disabled"), button("ac_Previous"), 3);
+  SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(4, 4, -4, -4), 3);
+
+  // The options dialog as the command opens it, measured while it is up.
+  ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &dialog) {
+    auto &options = static_cast<Tf_Options &>(dialog);
+    options.pc_Options->setCurrentIndex(0);
+    options.e_BakLocation->clear();
+    options.show();
+    if (!QTest::qWaitForWindowExposed(&options)) return;
+    SayInk(QStringLiteral("backuphint"), GlobalRect(options.e_BakLocation, options.e_BakLocation->rect().adjusted(3, 3, -3, -3)), 3);
+    options.pc_Options->setCurrentIndex(1);
+    options.cb_Predefined->setCurrentIndex(-1);
+    SayInk(QStringLiteral("schemehint"), GlobalRect(options.cb_Predefined, options.cb_Predefined->rect().adjusted(3, 3, -20, -3)), 3);
+    QListWidget *list = options.l_sample_records;
+    SayInk(QStringLiteral("samplelist"), GlobalRect(list->viewport(), list->visualItemRect(list->item(0)).united(list->visualItemRect(list->item(2)))), 4.5);
+    options.hide();
+  }));
+  window->a_OptionsExecute(0);
+  Say(QStringLiteral("DONE"));
+  ServeTheTest();
+}
+
+// On a dark desktop the card's default text reads on the card's own light
+// colour (4.5:1), and the window's fixed inks (the size button's dark red,
+// the blue arrows, greyed arrows, the action text's navy, the options
+// dialog's hints and its sample list on the light tooltip colour) at least 3:1.
+TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
+  TPrivateXServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb";
+  TChild child(x.Display(), QStringLiteral("MainWindowTest.DISABLED_InksChild"));
+  const std::pair<const char *, double> needs[] = {
+      {"card", 4.5},       {"fontsize", 3},   {"next", 3},       {"last", 3},         {"first-disabled", 3},
+      {"previous-disabled", 3}, {"actiontext", 3}, {"backuphint", 3}, {"schemehint", 3}, {"samplelist", 4.5},
+  };
+  for (const auto &[name, need] : needs) {
+    const QString line = child.Expect(QStringLiteral("INK ") + QLatin1String(name) + u' ');
+    ASSERT_FALSE(line.isEmpty()) << name << ": " << child.Process.readAllStandardError().constData();
+    EXPECT_GE(line.section(u' ', 2, 2).toDouble(), need) << line.toStdString();
+  }
+  EXPECT_FALSE(child.Expect(QStringLiteral("DONE")).isEmpty());
 }

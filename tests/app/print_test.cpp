@@ -8,6 +8,8 @@
 #include "settings/printerstate.h"
 #include "tests/app/list_fixture.h"
 #include "tests/print/pdftools.h"
+#include "tests/toolbars/thmtestpalette.h"
+#include "toolbars/core/colormath.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -218,6 +220,52 @@ TEST_F(PrintCommandsTest, RtfExportHoldsTheChosenCardsInListOrder) {
   EXPECT_TRUE(plain.contains(QStringLiteral("bravo text"))) << qPrintable(plain);
   EXPECT_TRUE(plain.contains(QStringLiteral("body of charlie")));
   EXPECT_EQ(ui.prompts()[1].detail, QStringLiteral("Rich Text Format (*.rtf);;Text Documents (*.txt)"));
+}
+
+// On a dark desktop its light text colour stays off paper and out of an
+// exported document: text in the default colour (header, footer, body)
+// prints black and is written without a colour; a colour chosen for the
+// titles stays, on paper and in the document.
+TEST_F(PrintCommandsTest, DefaultTextIsBlackOnPaperAndInRtfWhateverTheDesktop) {
+  toolbars::test::TPaletteGuard dark(toolbars::test::DarkColors);
+  cards({"alpha"});
+  AppOptions->TitlesFont.Color = clRed;
+  ui.answer(Answer::dialog(QDialog::Accepted));
+  window->PrintCards(1, false);
+  constexpr int kDpi = 100;
+  const QImage page = pdfPageImage(pdf, 1, kDpi, dir + QStringLiteral("/page"));
+  ASSERT_FALSE(page.isNull());
+  // Each word as drawn: its most contrasting pixel against the white paper.
+  const auto ink = [&](const PdfWord &w) {
+    const QRect box = QRectF(w.box.topLeft() * kDpi / 72, w.box.bottomRight() * kDpi / 72).toAlignedRect();
+    QRgb most = 0xFFFFFF;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        if (page.valid(x, y) && qGray(page.pixel(x, y)) < qGray(most)) most = page.pixel(x, y);
+    return QColor(most);
+  };
+  const QList<PdfWord> words = pdfWords(pdf);
+  for (const char *text : {"Cards", "Page", "body", "of"}) {
+    const PdfWord *w = findWord(words, QString::fromLatin1(text));
+    ASSERT_NE(w, nullptr) << text;
+    EXPECT_GE(toolbars::ContrastRatio(QColorToTColor(ink(*w)), clWhite), 7.0) << text << " " << qPrintable(ink(*w).name());
+  }
+  const PdfWord *title = findWord(words, QStringLiteral("alpha"));
+  ASSERT_NE(title, nullptr);
+  const QColor red = ink(*title);
+  EXPECT_TRUE(red.red() > 200 && red.green() < 80 && red.blue() < 80) << qPrintable(red.name());
+
+  const QString target = dir + "/export.rtf";
+  ui.answer(Answer::dialog(QDialog::Accepted));
+  ui.answer(Answer::saveFile(target));
+  window->RTF1Click();
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray rtf = f.readAll();
+  // The chosen red alone in the colour table: nothing of the desktop's colour.
+  const qsizetype table = rtf.indexOf("{\\colortbl");
+  ASSERT_GE(table, 0) << rtf.constData();
+  EXPECT_EQ(rtf.mid(table, rtf.indexOf('}', table) - table + 1), QByteArray("{\\colortbl ;\\red255\\green0\\blue0;}"));
 }
 
 // While the cards are joined the progress window is modal: keys and clicks

@@ -1,6 +1,7 @@
 #pragma once
 // The PDF judges of the print tests: poppler's pdfinfo and pdftotext.
 
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRectF>
@@ -77,6 +78,14 @@ inline const PdfWord *findWord(const QList<PdfWord> &words, const QString &text,
   for (const PdfWord &w : words)
     if (w.text == text && (page == 0 || w.page == page)) return &w;
   return nullptr;
+}
+
+// One page (1-based) drawn by pdftoppm at `dpi`; a null image when it cannot be drawn.
+inline QImage pdfPageImage(const QString &pdf, int page, int dpi, const QString &outPrefix) {
+  runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                       QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                       QStringLiteral("-png"), pdf, outPrefix});
+  return QImage(outPrefix + QStringLiteral(".png"));
 }
 
 } // namespace qel::test

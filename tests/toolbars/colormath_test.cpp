@@ -93,6 +93,38 @@ TEST(ToolbarColorMath, LevelsDarknessAndByteOrder) {
   EXPECT_EQ(SwapRedBlue(SwapRedBlue(0x12345678u)), 0x12345678u);
 }
 
+// Text in a desktop colour stays where it reads, else turns black or white;
+// an ink of its own keeps as much of its hue as reads.
+TEST(ToolbarColorMath, ReadableTextAndInks) {
+  EXPECT_EQ(BlackOrWhiteOn(0xFFFFFF), 0x000000);
+  EXPECT_EQ(BlackOrWhiteOn(0xDCF8FF), 0x000000); // cream
+  EXPECT_EQ(BlackOrWhiteOn(0x353535), 0xFFFFFF);
+  struct Case {
+    TColor ink, background;
+    double minimum;
+    TColor text; // ReadableText
+    bool hueKept; // ReadableHue gives the ink itself
+  };
+  const Case cases[] = {
+      {0xE0E0E0, 0xDCF8FF, 4.5, 0x000000, false}, // a dark desktop's light text on cream
+      {0x000000, 0xDCF8FF, 4.5, 0x000000, true},  // a light desktop's black stays
+      {0xE0E0E0, 0x252525, 4.5, 0xE0E0E0, true},  // light text on the dark desktop's own base
+      {0x000080, 0x353535, 3.0, 0xFFFFFF, false}, // dark red on a dark face
+      {0x000080, 0xC0C0C0, 3.0, 0x000080, true},  // dark red on a light face stays
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.ink << " on " << c.background);
+    EXPECT_EQ(ReadableText(c.ink, c.background, c.minimum), c.text);
+    const TColor hue = ReadableHue(c.ink, c.background, c.minimum);
+    EXPECT_GE(ContrastRatio(hue, c.background), c.minimum);
+    EXPECT_EQ(hue == c.ink, c.hueKept);
+    // Not further toward black or white than it needs: still tinted, not the extreme itself.
+    if (!c.hueKept && (c.ink & 0xFFFFFF) != 0xE0E0E0) {
+      EXPECT_NE(hue, BlackOrWhiteOn(c.background));
+    }
+  }
+}
+
 TEST(ToolbarColorMath, GlyphPixelEffects) {
   // Dark background: L = 76 red + 150 green + 29 blue; above 0xFD00 turns
   // black, below 25600 white, then everything is lightened by 32.

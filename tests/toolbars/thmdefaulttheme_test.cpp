@@ -414,7 +414,10 @@ TEST_F(DefaultTheme, DisabledCaptionsAndPicturesReadOnLightAndDarkDesktops) {
     picture.fill(Qt::transparent);
     for (int x = 2; x < 14; ++x) picture.setPixel(x, 8, qRgb(0x30, 0x30, 0x30));
     const QImage greyed = DisabledImage(picture);
-    EXPECT_EQ(greyed.pixel(8, 8) & 0xFFFFFF, colors.GreyText & 0xFFFFFF);
+    // The desktop's grey text, as far toward black or white as it needs to read on the face.
+    const TColor ink = QColorToTColor(QColor(greyed.pixel(8, 8)));
+    EXPECT_EQ(ink, ReadableHue(QColorToTColor(QColor(colors.GreyText)), QColorToTColor(QColor(colors.Face)), 3.0));
+    EXPECT_GE(ContrastRatio(ink, QColorToTColor(QColor(colors.Face))), 3.0);
     EXPECT_EQ(qAlpha(greyed.pixel(1, 8)), 0);
   }
 }

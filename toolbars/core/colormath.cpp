@@ -101,6 +101,18 @@ TColor ReadableInk(TColor ink, TColor fallback, TColor background, double minimu
   return fallback;
 }
 
+TColor BlackOrWhiteOn(TColor background) {
+  return ContrastRatio(0x000000, background) >= ContrastRatio(0xFFFFFF, background) ? 0x000000 : 0xFFFFFF;
+}
+
+TColor ReadableText(TColor text, TColor background, double minimum) {
+  return ContrastRatio(text, background) >= minimum ? text : BlackOrWhiteOn(background);
+}
+
+TColor ReadableHue(TColor ink, TColor background, double minimum) {
+  return ReadableInk(ink, BlackOrWhiteOn(background), background, minimum);
+}
+
 std::uint32_t SwapRedBlue(std::uint32_t value) {
   return (value & 0xFF00FF00u) | ((value & 0xFF) << 16) | ((value >> 16) & 0xFF);
 }

@@ -34,6 +34,17 @@ double ContrastRatio(TColor c1, TColor c2);
 // otherwise `ink` mixed toward `fallback` in steps until it does (at most
 // `fallback` itself, which the caller picks to read well there).
 TColor ReadableInk(TColor ink, TColor fallback, TColor background, double minimum);
+// The least contrast a caption or picture of the window needs to read.
+inline constexpr double ReadableItemContrast = 3.0;
+// Black or white, whichever reads better on `background`.
+TColor BlackOrWhiteOn(TColor background);
+// Text in a colour the desktop gave: `text` where it reads on `background`
+// with at least `minimum` contrast, else black or white, whichever reads better.
+TColor ReadableText(TColor text, TColor background, double minimum);
+// An ink of its own (a dark red caption, a blue arrow): itself where it
+// reads on `background`, else brought toward black or white, whichever
+// reads better there, only as far as it needs to read.
+TColor ReadableHue(TColor ink, TColor background, double minimum);
 // Exchanges the first and third bytes: a colour value to a pixel value and back.
 std::uint32_t SwapRedBlue(std::uint32_t value);
 

@@ -1,5 +1,7 @@
 #include "toolbars/paint/pixelimagelist.h"
 
+#include "platform/colorvalue.h"
+#include "toolbars/core/colormath.h"
 #include "toolbars/paint/framecontrols.h"
 
 #include <QColor>
@@ -38,19 +40,26 @@ QImage TTbrPixelImageList::Image(int index) const {
 QImage DisabledImage(const QImage &image) {
   if (image.isNull())
     return image;
-  // One ink, the desktop's grey text, so that a greyed picture reads on a
+  // One ink, the desktop's grey text (brought toward black or white as far
+  // as it needs to read on the face), so that a greyed picture reads on a
   // light face as on a dark one. Its shape is kept by how far each pixel
   // stood out from the face: outlines and marks in full, paper and fills
   // that were near the face faintly.
-  const QColor ink = SysQColor(sciGrayText);
-  const int face = qGray(SysQColor(sciBtnFace).rgb());
+  const QColor faceColor = SysQColor(sciBtnFace);
+  const QColor ink = TColorToQColor(
+      ReadableHue(QColorToTColor(SysQColor(sciGrayText)), QColorToTColor(faceColor), ReadableItemContrast));
+  const int face = qGray(faceColor.rgb());
+  const TColor faceRgb = QColorToTColor(faceColor);
   QImage grey = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < grey.height(); ++y) {
     auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
     for (int x = 0; x < grey.width(); ++x) {
       const QRgb p = line[x];
       const int distance = std::abs(qGray(p) - face); // 0..255
-      const int strength = std::min(255, 77 + distance * 3 / 2);
+      // A mark that reads on the face (3:1) keeps all of the ink, however
+      // near the face's grey it is (a blue lightened to read on a dark face).
+      const double contrast = ContrastRatio(QColorToTColor(QColor(p)), faceRgb);
+      const int strength = contrast >= ReadableItemContrast ? 255 : std::min(255, 77 + distance * 3 / 2);
       line[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(p) * strength / 255);
     }
   }

@@ -44,18 +44,14 @@ struct TDisabledInk {
   QColor Highlight; // invalid: no embossed copy
 };
 
-constexpr double ReadableContrast = 3.0;
-
 TDisabledInk DisabledInk(TColor background) {
   const TColor back = ColorToRGB(background);
-  TColor text = ColorToRGB(SysColor(sciBtnText));
   // Black or white, whichever reads better, if even the text colour does not.
-  if (ContrastRatio(text, back) < ReadableContrast)
-    text = ContrastRatio(0x000000, back) > ContrastRatio(0xFFFFFF, back) ? 0x000000 : 0xFFFFFF;
+  const TColor text = ReadableText(ColorToRGB(SysColor(sciBtnText)), back, ReadableItemContrast);
   const bool lightFace = ContrastRatio(text, 0x000000) < ContrastRatio(back, 0x000000);
   if (lightFace)
-    return {Q(ReadableInk(ColorToRGB(SysColor(sciBtnShadow)), text, back, ReadableContrast)), S(sciBtnHighlight)};
-  return {Q(ReadableInk(ColorToRGB(SysColor(sciGrayText)), text, back, ReadableContrast)), QColor()};
+    return {Q(ReadableInk(ColorToRGB(SysColor(sciBtnShadow)), text, back, ReadableItemContrast)), S(sciBtnHighlight)};
+  return {Q(ReadableInk(ColorToRGB(SysColor(sciGrayText)), text, back, ReadableItemContrast)), QColor()};
 }
 
 // A shape in button highlight one pixel down and right, then in button shadow at its place.
@@ -238,7 +234,7 @@ void TThmDefaultTheme::PaintItemCaption(TCanvas &canvas, const QRect &rect, cons
     // Grey text on the highlight bar (a menu entry the keyboard is on),
     // made to read there as well.
     const TColor back = ColorToRGB(keyboardHighlightedMenuItem ? SysColor(sciHighlight) : ItemBackColor(info));
-    const bool readable = ContrastRatio(ColorToRGB(color), back) >= ReadableContrast;
+    const bool readable = ContrastRatio(ColorToRGB(color), back) >= ReadableItemContrast;
     draw(r, readable ? Q(color) : DisabledInk(back).Ink);
   } else {
     draw(r, Q(color));

@@ -81,7 +81,7 @@ void TThmEditItem::FireBeginEdit(TTbrEditItemViewer *viewer, QObject *editContro
     control->SetEditReadOnly(FReadOnly);
     QFont font = control->EditFont();
     TColor color = ThmNoColor;
-    FFontSettings.Apply(font, color);
+    FFontSettings.Apply(font, color, SysColor(sciWindow));
     control->SetEditFont(font, color);
   }
   // Known to the viewer before OnBeginEdit, so that a handler that types
@@ -297,7 +297,7 @@ bool TThmEditItemViewer::Paint(TCanvas &canvas, const QRect &clientAreaRect, boo
   const bool enabled = Item->Enabled();
   QFont font = canvas.Font();
   TColor color = SysColor(enabled ? sciWindowText : sciGrayText);
-  item.FontSettings().Apply(font, color);
+  item.FontSettings().Apply(font, color, SysColor(enabled ? sciWindow : sciBtnFace));
   unsigned flags = TextVCenter | TextNoPrefix;
   if (item.Alignment() == TAlignment::taRightJustify)
     flags |= TextRight;

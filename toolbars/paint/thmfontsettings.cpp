@@ -1,5 +1,6 @@
 #include "toolbars/paint/thmfontsettings.h"
 
+#include "platform/colorvalue.h"
 #include "toolbars/core/tbtext.h"
 #include "toolbars/core/thmtypes.h"
 #include "toolbars/paint/verticaltext.h"
@@ -34,7 +35,7 @@ void TFontSettings::Assign(const TFontSettings &source) {
 
 int ScaledFontSize(int size, int percent) { return (size * percent + 50) / 100; }
 
-void TFontSettings::Apply(QFont &font, TColor &color) const {
+void TFontSettings::Apply(QFont &font, TColor &color, TColor face) const {
   if (FSize != 100) {
     // A font never shrinks to nothing: a size that rounds to 0 keeps 1.
     if (font.pointSize() > 0)
@@ -43,7 +44,7 @@ void TFontSettings::Apply(QFont &font, TColor &color) const {
       font.setPixelSize(std::max(1, ScaledFontSize(font.pixelSize(), FSize)));
   }
   if (FColor != ThmNoColor)
-    color = FColor;
+    color = face == ThmNoColor ? FColor : ReadableHue(ColorToRGB(FColor), ColorToRGB(face), ReadableItemContrast);
   if (!FName.isEmpty())
     font.setFamily(FName);
   const auto apply = [](TTriState state, bool current) { return state == TTriState::tsDefault ? current : state == TTriState::tsTrue; };

@@ -6,6 +6,7 @@
 
 #include "toolbars/core/colormath.h"
 #include "toolbars/core/tbviewhost.h"
+#include "toolbars/core/thmtypes.h"
 
 #include <QFont>
 #include <QSize>
@@ -47,8 +48,10 @@ public:
   void Assign(const TFontSettings &source);
   bool operator==(const TFontSettings &other) const;
 
-  // The overrides applied to `font` and `color`.
-  void Apply(QFont &font, TColor &color) const;
+  // The overrides applied to `font` and `color`. Drawn on `face`, the
+  // item's own colour (a dark red or navy caption) keeps its hue where it
+  // reads there (3:1) and is brought toward black or white until it does.
+  void Apply(QFont &font, TColor &color, TColor face = ThmNoColor) const;
 
 private:
   template <typename T> void Set(T &field, const T &value) {

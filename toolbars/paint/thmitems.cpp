@@ -234,15 +234,15 @@ unsigned TThmItemViewer::TextFormatFlags() const {
   return 0;
 }
 
-void TThmItemViewer::AdjustFont(QFont &font, TColor &color, int stateFlags) {
+void TThmItemViewer::AdjustFont(QFont &font, TColor &color, int stateFlags, TColor face) {
   if (HasOption(Item, tboDefault))
     font.setBold(true);
   if (auto *themed = dynamic_cast<TThmCustomItem *>(Item)) {
-    themed->FontSettings().Apply(font, color);
+    themed->FontSettings().Apply(font, color, face);
     if (themed->OnAdjustFont)
       themed->OnAdjustFont(themed, this, font, color, stateFlags);
   } else if (auto *edit = dynamic_cast<TThmEditItem *>(Item)) {
-    edit->FontSettings().Apply(font, color);
+    edit->FontSettings().Apply(font, color, face);
   }
 }
 
@@ -444,7 +444,7 @@ bool TThmItemViewer::Paint(TCanvas &canvas, const QRect &clientAreaRect, bool is
 
   QFont font = viewFont;
   TColor textColor = theme.ItemTextColor(info);
-  AdjustFont(font, textColor, StateFlagsOf(info));
+  AdjustFont(font, textColor, StateFlagsOf(info), theme.ItemBackColor(info));
   canvas.Save();
   canvas.SetFont(font);
 

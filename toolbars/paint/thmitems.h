@@ -141,7 +141,8 @@ public:
   // 1 in toolbar style, else 2.
   virtual int ThemeItemKind() const { return IsToolbarStyle() ? 1 : 2; }
   virtual void DrawImage(TCanvas &canvas, const QRect &imageRect, const ItemPaintInfo &info);
-  virtual void AdjustFont(QFont &font, TColor &color, int stateFlags);
+  // The item's own font and colour; drawn on `face`, its own colour reads there.
+  virtual void AdjustFont(QFont &font, TColor &color, int stateFlags, TColor face = ThmNoColor);
   virtual bool ImageVisible() const;
 
   // The image list's picture size; 0 x 0 without a list.
