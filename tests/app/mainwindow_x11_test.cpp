@@ -356,7 +356,9 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   QWidget *viewport = window->m_Card->viewport();
   const QRect text = window->m_Card->cursorRect(window->m_Card->textCursor());
   SayInk(QStringLiteral("card"), GlobalRect(viewport, QRect(0, text.top(), viewport->width() / 2, text.height() * 2)), 4.5);
-  SayInk(QStringLiteral("fontsize"), ItemRect(window->Toolbar_formatting, window->b_FontSize).adjusted(2, 2, -2, -2), 3);
+  // The size alone, left of the button's drop-down arrow.
+  const QRect size = ItemRect(window->Toolbar_formatting, window->b_FontSize);
+  SayInk(QStringLiteral("fontsize"), size.adjusted(2, 3, -size.width() / 2, -3), 3);
   const auto button = [&](const char *action) {
     return ItemRect(window->Toolbar_Navigation, FindBarItem(window.get(), MainActions::ButtonName(QString::fromLatin1(action)))).adjusted(3, 3, -3, -3);
   };
@@ -364,7 +366,8 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   SayInk(QStringLiteral("last"), button("ac_Last"), 3);
   SayInk(QStringLiteral("first-disabled"), button("ac_First"), 3);
   SayInk(QStringLiteral("previous-disabled"), button("ac_Previous"), 3);
-  SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(4, 4, -4, -4), 3);
+  // The text inside the box's frame.
+  SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(6, 6, -6, -6), 3);
 
   // The options dialog as the command opens it, measured while it is up.
   ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &dialog) {
