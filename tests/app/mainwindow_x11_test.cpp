@@ -46,9 +46,9 @@ TColor ColorOf(QRgb rgb) { return TColor(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue
 // What the X server shows now.
 QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
 
-// The most frequent colour in `rect`, and the one most frequent among those
-// that differ from it: background and ink of a caption or a picture.
-std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
+// How many pixels of `rect` have each colour, and the most frequent colour
+// (the background).
+std::pair<QHash<QRgb, int>, QRgb> ColourCounts(const QImage &image, const QRect &rect) {
   QHash<QRgb, int> count;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x)
@@ -56,6 +56,13 @@ std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
   QRgb back = 0;
   for (auto it = count.begin(); it != count.end(); ++it)
     if (it.value() > count.value(back, -1)) back = it.key();
+  return {count, back};
+}
+
+// The most frequent colour in `rect`, and the one most frequent among those
+// that differ from it: background and ink of a caption or a picture.
+std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
+  const auto [count, back] = ColourCounts(image, rect);
   QRgb ink = back;
   int most = 0;
   for (auto it = count.begin(); it != count.end(); ++it)
@@ -284,13 +291,7 @@ namespace {
 // among those covering a few pixels at least (the core of a letter or of a
 // picture's shape; a shaded face has many near colours, each frequent).
 double PeakInkRatio(const QImage &image, const QRect &rect) {
-  QHash<QRgb, int> count;
-  for (int y = rect.top(); y <= rect.bottom(); ++y)
-    for (int x = rect.left(); x <= rect.right(); ++x)
-      ++count[image.pixel(x, y) & 0xFFFFFF];
-  QRgb back = 0;
-  for (auto it = count.begin(); it != count.end(); ++it)
-    if (it.value() > count.value(back, -1)) back = it.key();
+  const auto [count, back] = ColourCounts(image, rect);
   constexpr int enough = 3;
   double best = 1;
   for (auto it = count.begin(); it != count.end(); ++it)
