@@ -46,9 +46,9 @@ TColor ColorOf(QRgb rgb) { return TColor(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue
 // What the X server shows now.
 QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
 
-// The most frequent colour in `rect`, and the one most frequent among those
-// that differ from it: background and ink of a caption or a picture.
-std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
+// How many pixels of `rect` have each colour, and the most frequent colour
+// (the background).
+std::pair<QHash<QRgb, int>, QRgb> ColourCounts(const QImage &image, const QRect &rect) {
   QHash<QRgb, int> count;
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x)
@@ -56,6 +56,13 @@ std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
   QRgb back = 0;
   for (auto it = count.begin(); it != count.end(); ++it)
     if (it.value() > count.value(back, -1)) back = it.key();
+  return {count, back};
+}
+
+// The most frequent colour in `rect`, and the one most frequent among those
+// that differ from it: background and ink of a caption or a picture.
+std::pair<QRgb, QRgb> BackgroundAndInk(const QImage &image, const QRect &rect) {
+  const auto [count, back] = ColourCounts(image, rect);
   QRgb ink = back;
   int most = 0;
   for (auto it = count.begin(); it != count.end(); ++it)
@@ -284,13 +291,7 @@ namespace {
 // among those covering a few pixels at least (the core of a letter or of a
 // picture's shape; a shaded face has many near colours, each frequent).
 double PeakInkRatio(const QImage &image, const QRect &rect) {
-  QHash<QRgb, int> count;
-  for (int y = rect.top(); y <= rect.bottom(); ++y)
-    for (int x = rect.left(); x <= rect.right(); ++x)
-      ++count[image.pixel(x, y) & 0xFFFFFF];
-  QRgb back = 0;
-  for (auto it = count.begin(); it != count.end(); ++it)
-    if (it.value() > count.value(back, -1)) back = it.key();
+  const auto [count, back] = ColourCounts(image, rect);
   constexpr int enough = 3;
   double best = 1;
   for (auto it = count.begin(); it != count.end(); ++it)
@@ -356,7 +357,9 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   QWidget *viewport = window->m_Card->viewport();
   const QRect text = window->m_Card->cursorRect(window->m_Card->textCursor());
   SayInk(QStringLiteral("card"), GlobalRect(viewport, QRect(0, text.top(), viewport->width() / 2, text.height() * 2)), 4.5);
-  SayInk(QStringLiteral("fontsize"), ItemRect(window->Toolbar_formatting, window->b_FontSize).adjusted(2, 2, -2, -2), 3);
+  // The size alone, left of the button's drop-down arrow.
+  const QRect size = ItemRect(window->Toolbar_formatting, window->b_FontSize);
+  SayInk(QStringLiteral("fontsize"), size.adjusted(2, 3, -size.width() / 2, -3), 3);
   const auto button = [&](const char *action) {
     return ItemRect(window->Toolbar_Navigation, FindBarItem(window.get(), MainActions::ButtonName(QString::fromLatin1(action)))).adjusted(3, 3, -3, -3);
   };
@@ -364,7 +367,8 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   SayInk(QStringLiteral("last"), button("ac_Last"), 3);
   SayInk(QStringLiteral("first-disabled"), button("ac_First"), 3);
   SayInk(QStringLiteral("previous-disabled"), button("ac_Previous"), 3);
-  SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(4, 4, -4, -4), 3);
+  // The text inside the box's frame.
+  SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(6, 6, -6, -6), 3);
 
   // The options dialog as the command opens it, measured while it is up.
   ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &dialog) {
