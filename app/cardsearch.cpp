@@ -18,12 +18,6 @@ namespace {
 constexpr int kFirstBlock = 256;
 constexpr int kLastBlock = 16384;
 constexpr int kSlice = 64;
-// Bodies read (counted with a page each, as most lie in pages of their own
-// in list order) after which the pages of the body file read so far are
-// let go: a search over a million cards holds this much of the file in
-// memory, not all of it.
-constexpr qint64 kReadBeforeRelease = 16 << 20;
-constexpr qint64 kPageBytes = 4096;
 
 // Full case folding: besides the simple folding every letter has, the sharp s
 // folds to "ss" as a user reading the title would compare it.
@@ -51,7 +45,7 @@ TCardScanner::~TCardScanner() = default;
 TCardScanner::Hit TCardScanner::next(const TCrdList &list, int from, bool titles, const Progress &progress) {
   Hit hit;
   if (text_.isEmpty()) return hit;
-  if (!bodies_) bodies_ = std::make_unique<TBodyMap>(CurrentBodyFile());
+  if (!bodies_) bodies_ = std::make_unique<TSharedBodyReader>(CurrentBodyFile());
   const bool testTitles = titles && !foldedText_.isEmpty();
   const int count = list.Count();
   from = qMax(from, 0);
@@ -78,7 +72,7 @@ TCardScanner::Hit TCardScanner::next(const TCrdList &list, int from, bool titles
       return hit;
     }
     const int end = begin + qMin(block, count - begin);
-    // Bodies stored since the map was made lie beyond it.
+    // Bodies stored since the file was opened lie beyond what it covers.
     qint64 bodiesEnd = 0;
     for (int i = begin; i < end; ++i) {
       const TCrd *card = list.Objects(i);
@@ -94,25 +88,12 @@ TCardScanner::Hit TCardScanner::next(const TCrdList &list, int from, bool titles
     RunInParallel(size_t(slices), slices > 1 ? ParallelWorkers() : 1, [&](size_t s) {
       const int sliceBegin = begin + int(s) * kSlice;
       const int sliceEnd = qMin(end, sliceBegin + kSlice);
-      qint64 read = 0;
-      struct Release {
-        TBodyMap &bodies;
-        std::atomic<qint64> &sinceRelease;
-        qint64 &read;
-        ~Release() {
-          if (read > 0 && sinceRelease.fetch_add(read) + read >= kReadBeforeRelease) {
-            sinceRelease = 0;
-            bodies.releasePages();
-          }
-        }
-      } release{*bodies_, readSinceRelease_, read};
       for (int i = sliceBegin; i < sliceEnd && (everyHit_ || i < first.load(std::memory_order_relaxed)); ++i) {
         const TCrd *card = list.Objects(i);
         const bool inTitle = testTitles && fold(list.Strings(i)).contains(foldedText_);
         if (!inTitle) {
           QByteArrayView body;
           if (!bodies_->view(card->ADR, card->SIZ, body)) continue;  // loading it would fail as well
-          read += body.size() + kPageBytes;
           if (re::findForward(re::bodySearchText(body), text_, 0, flags_) < 0) continue;
         }
         found[s].push_back(Known{Hit{i, inTitle, false}, card});

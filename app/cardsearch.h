@@ -6,14 +6,13 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace qel {
 
-class TBodyMap;
+class TSharedBodyReader;
 class TCrd;
 class TCrdList;
 
@@ -52,9 +51,7 @@ private:
   QString foldedText_;
   int flags_;
   bool everyHit_;
-  std::unique_ptr<TBodyMap> bodies_;
-  // Bytes of bodies read since the body file's pages were last let go.
-  std::atomic<qint64> readSinceRelease_{0};
+  std::unique_ptr<TSharedBodyReader> bodies_;
   // The hits of the last block searched, when every hit is wanted.
   struct Known {
     Hit hit;

@@ -51,6 +51,12 @@ def row(measure, goal, figure):
     rows.append([measure, goal] + cells + ['-' if met is None else ('yes' if met else 'NO')])
 
 
+def with_load(b, text):
+    """The figure with the load average its benchmark ran under."""
+    load = b.get('load_avg_1m') if b else None
+    return text if load is None or load < 0 else '%s [load %.1f]' % (text, load)
+
+
 def ratio(name, prefix, tool, goal):
     def figure(folder):
         b = find(folder, name, prefix)
@@ -58,14 +64,17 @@ def ratio(name, prefix, tool, goal):
             return 'not run', None
         med, best = b.get('ratio_median', 0), b.get('ratio_best', 0)
         key = tool.replace(' ', '_').replace('-', '') + '_median_s'
-        return ('%.2fx median, %.2fx best (%.2f s vs %s %.2f s)' %
-                (med, best, b.get('ours_median_s', 0), tool, b.get(key, 0)), med <= goal)
+        return (with_load(b, '%.2fx median, %.2fx best (%.2f s vs %s %.2f s)' %
+                          (med, best, b.get('ours_median_s', 0), tool, b.get(key, 0))), med <= goal)
     return figure
 
 
 def find_figure(folder):
-    ms = value(folder, 'find_bench', 'BM_FindOnlyHitInLastCard', 'ms_per_find')
-    return ('not run', None) if ms is None else ('%.2f s' % (ms / 1000), ms <= 300)
+    b = find(folder, 'find_bench', 'BM_FindOnlyHitInLastCard')
+    if not b:
+        return 'not run', None
+    ms = b.get('ms_per_find', 0)
+    return with_load(b, '%.2f s median, %.2f s slowest' % (ms / 1000, b.get('max_ms', 0) / 1000)), ms <= 300
 
 
 def letters_figure(folder):
@@ -78,25 +87,44 @@ def letters_figure(folder):
     text = ("slowest letter '%s' %.1f ms median, letters' mean %.1f ms, 'e' then 'r' %.1f ms, worst single %.1f ms (%s)" %
             (letter, worst, b.get('letters_mean_of_medians_ms', 0), b.get('second_letter_er_median_ms', 0),
              b.get('worst_single_ms', 0), where))
-    return text, worst <= 16 and b.get('second_letter_er_median_ms', 0) <= 16
+    return with_load(b, text), worst <= 16 and b.get('second_letter_er_median_ms', 0) <= 16
+
+
+def first_letter_figure(folder):
+    b = find(folder, 'list_bench-1000000', 'BM_FirstLetterAfterOpen')
+    later = find(folder, 'list_bench-1000000', 'BM_FilterEveryLetter')
+    if not b:
+        return 'not run', None
+    ms = b.get('first_letter_median_ms', 0)
+    text = "'e' %.1f ms median, %.1f ms slowest, %.0f page faults" % (ms, b.get('first_letter_max_ms', 0),
+                                                                    b.get('page_faults_median', 0))
+    if later and 'letter_e_ms' in later:
+        text += " (typed later: %.1f ms)" % later['letter_e_ms']
+    return with_load(b, text), ms <= 16
+
+
+def switch_figure(folder):
+    b = find(folder, 'list_bench-1000000', 'BM_DownKeyToRepaint')
+    if not b:
+        return 'not run', None
+    ms = b.get('median_ms', 0)
+    return with_load(b, '%.2f ms median, %.1f ms slowest' % (ms, b.get('max_ms', 0))), ms <= 5
 
 
 def memory_figure(folder):
-    peak = value(folder, 'program_bench-1000000', 'BM_OpenToWindowShown', 'peak_rss_to_shown_MB')
-    shown = value(folder, 'program_bench-1000000', 'BM_OpenToWindowShown', 'rss_when_shown_MB')
-    b = find(folder, 'list_bench-1000000', 'BM_FilterEveryLetter')
-    growth = b.get('growth_while_filtering_MB') if b else None
-    if peak is None and growth is None:
+    b = find(folder, 'list_bench-1000000', 'BM_Memory')
+    f = find(folder, 'list_bench-1000000', 'BM_FindEveryCard')
+    if not b:
         return 'not run', None
-    parts, total = [], None
-    if peak is not None:
-        parts.append('%.0f MB peak opening, %.0f MB when shown' % (peak, shown))
-    if growth is not None:
-        parts.append('+%.0f MB at most while typing 28 letters' % growth)
-    if peak is not None and growth is not None:
-        total = max(peak, shown + growth)
-        parts.append('so %.0f MB at most while used' % total)
-    return ', '.join(parts), None if total is None else total <= 300
+    peak = b.get('peak_rss_MB', 0)
+    text = '%.0f MB at the peak, %.0f MB when opened, %.0f MB at the end' % (
+        peak, b.get('rss_when_open_MB', 0), b.get('rss_now_MB', 0))
+    met = peak <= 300
+    if f:
+        text += '; a Find through every card: %.0f MB at its peak, %.0f MB after (%.2f s)' % (
+            f.get('peak_rss_during_find_MB', 0), f.get('rss_after_find_MB', 0), f.get('median_ms', 0) / 1000)
+        met = met and f.get('peak_rss_during_find_MB', 0) <= 300
+    return with_load(b, text), met
 
 
 def holds(folder):
@@ -107,18 +135,21 @@ def holds(folder):
             (b.get('body_bytes_per_card', 0), b.get('bodies_MB', 0), b.get('card_file_MB', 0)), None)
 
 
-row('open 1,000,000 cards to the first painted window, against unzip', '<= 1.5x',
-    ratio('program_bench-1000000', 'BM_OpenToWindowShown', 'unzip', 1.5))
-row('open 100,000 cards to the first painted window, against unzip', '<= 1.5x',
-    ratio('program_bench-100000', 'BM_OpenToWindowShown', 'unzip', 1.5))
-row('Find across 100,000 cards, only hit in the last card, key to the selected card', '<= 0.3 s', find_figure)
-row('Replace All, 1,000 hits in 100,000 cards, against unzip -p', '<= 2.0x',
+row('open 1,000,000 cards to the first painted window, against unzip -o', '<= 1.2x',
+    ratio('program_bench-1000000', 'BM_OpenToWindowShown', 'unzip', 1.2))
+row('open 100,000 cards to the first painted window, against unzip -o', '<= 1.2x',
+    ratio('program_bench-100000', 'BM_OpenToWindowShown', 'unzip', 1.2))
+row('filter at 1,000,000 cards: the first letter after the open, key to the first pixels', '<= 16 ms',
+    first_letter_figure)
+row('filter at 1,000,000 cards: every letter a-z typed into an empty filter, key to the first pixels', '<= 16 ms',
+    letters_figure)
+row('card switch at 1,000,000 cards of an opened file: Down, key to the repainted card', '<= 5 ms', switch_figure)
+row('Find across 100,000 cards, only hit in the last card, Find Next to the card painted', '<= 0.3 s', find_figure)
+row('Replace All, 1,000 hits in 100,000 cards, to its count painted, against unzip -p', '<= 2.0x',
     ratio('find_bench', 'BM_ReplaceAll', 'unzip_p', 2.0))
 row('save on exit of 1,000,000 cards, against zip -9', '<= 1.2x',
     ratio('program_bench-1000000', 'BM_SaveOnExit', 'zip9', 1.2))
-row('filter at 1,000,000 cards: every letter a-z typed into an empty filter, key to the first pixels', '<= 16 ms',
-    letters_figure)
-row('memory with 1,000,000 cards, opening and while filtering', '<= 300 MB', memory_figure)
+row('memory of one process at 1,000,000 cards: open, type, Find, switch cards', '<= 300 MB', memory_figure)
 row('what the 1,000,000-card file holds (real text of about 100 bytes a card behind the RTF header)', '-', holds)
 
 head = ['measure', 'goal'] + ['load %s' % load_of(f) for f in folders] + ['met']
@@ -129,5 +160,6 @@ print('|' + '|'.join('-' * (w + 2) for w in widths) + '|')
 for r in rows:
     print(line(r))
 print()
-print('Columns: one run each, headed by the load average (1, 5, 15 minutes) at its start and end; '
-      'the goal is judged on the first column.')
+print('Columns: one run each, headed by the load average (1, 5, 15 minutes) at its start and end, and what '
+      'loaded the machine on purpose; each figure carries the one-minute load average at the end of its '
+      'benchmark in brackets. The goal is judged on the first column.')

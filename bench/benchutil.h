@@ -177,6 +177,19 @@ inline MarkedRun RunChildUntilLine(const QString &program, const QStringList &ar
   return run;
 }
 
+// The machine's load average over the last minute, now; -1 when unknown.
+inline double LoadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const double load = f.readAll().split(' ').first().toDouble(&ok);
+  return ok ? load : -1;
+}
+
+// Notes the load average beside a benchmark's figures (at its end, so it
+// covers the run), for the table to print beside each row.
+inline void ReportLoad(benchmark::State &state) { state.counters["load_avg_1m"] = LoadAverage(); }
+
 // The median of some times (the mean of the middle two for an even count).
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;

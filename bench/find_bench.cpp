@@ -1,14 +1,19 @@
 // Find and replace across 100,000 cards with ~1 KB RTF bodies (and a few of
-// 1 MB) in a body file, in a shown main window:
+// 1 MB) in a body file, in a shown main window, through the dialogs' buttons
+// as the user presses them:
 //   find_bench
+// Find is timed from the press of Find Next until the card with the hit is
+// painted in the editor (and, under X11, the X server has the pixels);
+// Replace All until the program's own message with the count is painted.
 // Targets: a find whose only hit is in the last card within 0.3 s; Replace All
-// with 1,000 hits spread over the cards within 3 s, progress window shown.
+// with 1,000 hits spread over the cards within 2x `unzip -p` of the same cards.
 
 #include "app/dlg_find.h"
 #include "app/mainstate.h"
 #include "app/tf_main.h"
 #include "bench/benchutil.h"
 #include "bench/cardgen.h"
+#include "bench/windowbench.h"
 #include "cards/bodyfile.h"
 #include "cards/cardfile.h"
 #include "cards/crd.h"
@@ -18,10 +23,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -31,28 +41,89 @@
 namespace {
 
 using namespace qel;
-
-// Answers every question with No and every message with OK, and counts them.
-class Answers : public QtUiServices {
-public:
-  int messageBox(const QString &text, const QString &, unsigned flags) override {
-    last = text;
-    ++count;
-    return (flags & MB_BUTTONMASK) == MB_YESNO ? IDNO : IDOK;
-  }
-  QString last;
-  int count = 0;
-};
+using bench::idle;
 
 struct World {
   std::unique_ptr<Tf_Main> window;
-  Answers answers;
+  bench::XServer x;
+  bool throughX = false;
   std::vector<TCrd *> replaceCards;  // the cards that hold the replace word
   QString archive;                   // the same cards saved, for unzip -p
 };
 World *world = nullptr;
 
-void settle() { QApplication::processEvents(); }
+void settle() { idle(); }
+
+// Milliseconds from start() until a watched widget has been painted (and the
+// X server answered after it): the first paint of `target` from then on.
+class PaintedWatch : public QObject {
+public:
+  explicit PaintedWatch(QWidget *target) : target_(target) { target_->installEventFilter(this); }
+  ~PaintedWatch() override { target_->removeEventFilter(this); }
+  void start() {
+    ms = -1;
+    clock.start();
+  }
+  // Waits (handling events) until the paint came; false when it did not in a minute.
+  bool wait() {
+    while (ms < 0 && clock.elapsed() < 60000)
+      QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return ms >= 0;
+  }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::Paint || ms >= 0 || !clock.isValid()) return false;
+    target_->removeEventFilter(this);
+    QApplication::sendEvent(o, e);
+    target_->installEventFilter(this);
+    if (world->throughX) world->x.roundTrip();
+    ms = double(clock.nsecsElapsed()) / 1e6;
+    return true;
+  }
+  QElapsedTimer clock;
+  double ms = -1;
+
+private:
+  QWidget *target_;
+};
+
+// The program's own message box, shown by the real prompts: the time until
+// its text is painted and the window is on the screen, and its text; it is
+// then answered with its default button, as a user pressing Enter.
+class MessageWatch : public QObject {
+public:
+  MessageWatch() { qApp->installEventFilter(this); }
+  ~MessageWatch() override { qApp->removeEventFilter(this); }
+  void start() {
+    ms = -1;
+    text.clear();
+    clock.start();
+  }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::Paint || handling_ || !clock.isValid() || !text.isEmpty()) return false;
+    auto *label = qobject_cast<QLabel *>(o);
+    auto *box = label ? qobject_cast<QMessageBox *>(label->window()) : nullptr;
+    if (!box || label->text() != box->text()) return false;
+    handling_ = true;
+    QApplication::sendEvent(o, e);
+    handling_ = false;
+    text = box->text();
+    // The window's repaint that painted the text ends (flushed to the
+    // window system) before the next turn of the event loop.
+    QTimer::singleShot(0, box, [this, box] {
+      if (world->throughX) world->x.roundTrip();
+      ms = double(clock.nsecsElapsed()) / 1e6;
+      if (QPushButton *b = box->defaultButton()) b->click();
+      else box->accept();
+    });
+    return true;
+  }
+  QElapsedTimer clock;
+  double ms = -1;
+  QString text;
+
+private:
+  bool handling_ = false;
+};
 
 // A card's body as RTF holding its old text and `word`.
 void storeWithWord(TCrd *card, const QString &word) {
@@ -65,47 +136,63 @@ void storeWithWord(TCrd *card, const QString &word) {
 
 void BM_FindOnlyHitInLastCard(benchmark::State &state) {
   Tf_Main &w = *world->window;
-  QElapsedTimer t;
-  double ms = 0;
+  PaintedWatch painted(w.m_Card->viewport());
+  std::vector<double> ms;
   bool found = true;
   for (auto _ : state) {
-    t.start();
+    state.PauseTiming();
     w.a_CardFindExecute();
     w.dlgFind->e_Find->setText(QStringLiteral("zqxjvlast"));
-    w.dlgFindFind();
     settle();
-    ms += t.nsecsElapsed() / 1e6;
+    state.ResumeTiming();
+    painted.start();
+    QTest::mouseClick(w.dlgFind->b_FindNext, Qt::LeftButton);
+    if (!painted.wait()) {
+      state.SkipWithError("the card found was not painted");
+      break;
+    }
+    ms.push_back(painted.ms);
+    state.PauseTiming();
     found = found && w.CurrentCardIndex() == FilteredCards.Count() - 1 && w.m_Card->selText() == "zqxjvlast";
+    w.dlgFind->hide();
+    settle();
+    state.ResumeTiming();
   }
-  state.counters["ms_per_find"] = ms / double(state.iterations());
+  state.counters["ms_per_find"] = bench::Median(ms);
+  state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
   state.counters["found_in_last_card"] = found;
-  state.counters["questions"] = world->answers.count;
+  state.counters["through_x_server"] = world->throughX;
+  bench::ReportLoad(state);
 }
-BENCHMARK(BM_FindOnlyHitInLastCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindOnlyHitInLastCard)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Replace All against `unzip -p` of an archive of the same cards (the
-// entries read whole, as Replace All reads every body).
+// entries read whole, as Replace All reads every body), from the press of
+// Replace All until its count is on the screen in the program's message.
 void BM_ReplaceAll1000Hits(benchmark::State &state) {
   Tf_Main &w = *world->window;
-  QElapsedTimer t;
-  double ms = 0;
+  MessageWatch message;
   bool all = true;
   bench::RatioTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     for (TCrd *card : world->replaceCards) storeWithWord(card, QStringLiteral("qqreplaceqq"));
-    world->answers.last.clear();
-    state.ResumeTiming();
-    t.start();
     w.a_CardReplaceExecute();
     w.dlgReplace->e_Find->setText(QStringLiteral("qqreplaceqq"));
     w.dlgReplace->e_Replace->setText(QStringLiteral("qqdoneqq"));
-    w.dlgReplaceReplaceAll();
     settle();
-    const double ours = double(t.nsecsElapsed()) / 1e9;
-    ms += ours * 1e3;
-    all = all && world->answers.last == QStringLiteral("%1 replacements has made.").arg(world->replaceCards.size());
+    state.ResumeTiming();
+    message.start();
+    QTest::mouseClick(w.dlgReplace->b_ReplaceAll, Qt::LeftButton);
     state.PauseTiming();
+    if (message.ms < 0) {
+      state.SkipWithError("no message was shown");
+      break;
+    }
+    const double ours = message.ms / 1e3;
+    all = all && message.text == QStringLiteral("%1 replacements has made.").arg(world->replaceCards.size());
+    w.dlgReplace->hide();
+    settle();
     const bench::ChildRun tool = bench::RunChild(QStringLiteral("unzip"), {QStringLiteral("-p"), world->archive});
     if (!tool.ok) {
       state.SkipWithError("unzip -p failed");
@@ -114,11 +201,12 @@ void BM_ReplaceAll1000Hits(benchmark::State &state) {
     times.add(ours, tool.seconds);
     state.ResumeTiming();
   }
-  state.counters["ms_per_replace_all"] = ms / double(state.iterations());
   state.counters["all_replaced"] = all;
+  state.counters["through_x_server"] = world->throughX;
   times.report(state, "unzip_p");
+  bench::ReportLoad(state);
 }
-BENCHMARK(BM_ReplaceAll1000Hits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAll1000Hits)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -131,7 +219,6 @@ int main(int argc, char **argv) {
 
   World w;
   world = &w;
-  setUiServices(&w.answers);
   w.window = std::make_unique<Tf_Main>();
   w.window->resize(1000, 700);
   w.window->show();
@@ -161,10 +248,10 @@ int main(int argc, char **argv) {
     SaveCardsArchive(copy, body, w.archive, zip);
   }
 
+  w.throughX = w.x.open();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   w.window.reset();
-  setUiServices(nullptr);
   FilteredCards.Clear();
   ClearCards(AllCards);
   return 0;

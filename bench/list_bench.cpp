@@ -1,8 +1,12 @@
-// The filter, the title list and the current card with QEL_BENCH_CARDS cards
-// (default 100,000) of realistic titles and bodies of about
-// QEL_BENCH_BODY_SIZE bytes (default 1,000, RTF) in a body file, in a shown
-// main window:
+// The filter, the title list, the current card and Find with QEL_BENCH_CARDS
+// cards (default 100,000) of realistic titles and bodies of about
+// QEL_BENCH_BODY_SIZE bytes (default 1,000, RTF), opened from a card file in a
+// shown main window, as the program opens it:
 //   list_bench
+// The card file is QEL_BENCH_FILE when that exists, else one written by
+// qelgen (beside this program) in a process of its own, so the memory of this
+// process is what the program holds with the file open, typed in, searched
+// and walked through.
 // The keystroke and card switch benchmarks are what the user feels: a real
 // key event handed to the window as the window system hands it over
 // (QTest::keyClick on the window), timed until the program is idle again,
@@ -12,21 +16,30 @@
 // Targets: one keystroke in the filter within 16 ms; Down in the list to the
 // next card within 5 ms.
 
+#include "app/dlg_find.h"
+#include "app/filecommands.h"
 #include "app/mainstate.h"
 #include "app/tf_main.h"
+#include "bench/benchutil.h"
 #include "bench/cardgen.h"
+#include "bench/windowbench.h"
 #include "cards/bodyfile.h"
 #include "cards/cardfilter.h"
 #include "cards/crd.h"
 #include "platform/freedmemory.h"
+#include "platform/uiservices.h"
 #include "settings/options.h"
+#include "zip/ziparchiver.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -41,15 +54,11 @@
 #include <sys/resource.h>
 #include <vector>
 
-#if QEL_HAVE_XCB && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#define QEL_BENCH_X11 1
-#endif
-
 namespace {
 
 using namespace qel;
+using bench::idle;
+using bench::XServer;
 
 // Resident and peak memory of this process in MB.
 double memoryMB(const char *field) {
@@ -62,17 +71,38 @@ double memoryMB(const char *field) {
 
 struct World {
   std::unique_ptr<Tf_Main> window;
-  double rssBefore = 0, rssAfterCards = 0, peakAfterCards = 0;
-  std::vector<int> kilobyteCards;  // filtered indices of cards with bodies of about the typical size
+  QString file;  // the card file opened
+  double rssBefore = 0, rssWhenOpen = 0;
+  // The highest resident memory before the peak was last set back (the
+  // benchmarks that measure a peak of their own set it back).
+  double peakBefore = 0;
+  std::vector<int> typicalCards;  // filtered indices of cards with bodies of about the typical size
 };
 
 World *world = nullptr;
 
-// Until nothing is left to do: posted events, the repaint and its flush.
-void idle() {
-  QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
-  while (d->processEvents(QEventLoop::AllEvents)) {
+// The peak resident memory from here on: the kernel sets it back to the
+// present size; the peak so far is kept for the whole process's figure.
+void restartPeak() {
+  world->peakBefore = std::max(world->peakBefore, memoryMB("VmHWM:"));
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// Opens the card file in the window as the program's Open does.
+bool openFile() {
+  // What the benchmarks changed is not saved (and not asked about).
+  FileModified = false;
+  CardBodyChanged = false;
+  // The file open in this window is closed first: opened again, it counts
+  // as open elsewhere.
+  if (AllCards.Count() > 0) {
+    world->window->a_FileNewExecute();
+    idle();
   }
+  if (!world->window->OpenCardsFile(world->file, -1)) return false;
+  idle();
+  return AllCards.Count() > 0;
 }
 
 // Minor page faults of this process so far: a fresh large block faults once a
@@ -119,82 +149,6 @@ public:
 };
 PaintWatch *paints = nullptr;
 
-// Keys sent through the X server to the window (press and release, as a
-// keyboard sends them), and a round trip to the server: once it answers, the
-// server has drawn every image the program sent before.
-class XServer {
-public:
-#if QEL_BENCH_X11
-  bool open() {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    connection_ = x11 ? x11->connection() : nullptr;
-    if (!connection_) return false;
-    const xcb_setup_t *setup = xcb_get_setup(connection_);
-    root_ = xcb_setup_roots_iterator(setup).data->root;
-    min_ = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t *map =
-        xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, min_, quint8(count)), nullptr);
-    if (!map) return false;
-    perCode_ = map->keysyms_per_keycode;
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
-    keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-    std::free(map);
-    return true;
-  }
-  bool send(QWindow *window, Qt::Key key) {
-    const xcb_keycode_t code = keycode(keysymOf(key));
-    if (!connection_ || !code) return false;
-    for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)}) {
-      xcb_key_press_event_t event{};
-      event.response_type = type;
-      event.detail = code;
-      event.time = XCB_CURRENT_TIME;
-      event.root = root_;
-      event.event = xcb_window_t(window->winId());
-      event.child = XCB_NONE;
-      event.same_screen = 1;
-      xcb_send_event(connection_, 0, event.event,
-                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                     reinterpret_cast<const char *>(&event));
-    }
-    xcb_flush(connection_);
-    return true;
-  }
-  void roundTrip() {
-    if (connection_) std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-  }
-  bool on() const { return connection_ != nullptr; }
-
-private:
-  static xcb_keysym_t keysymOf(Qt::Key key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return xcb_keysym_t('a' + (key - Qt::Key_A));
-    switch (key) {
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_Backspace: return 0xff08;
-    case Qt::Key_Escape: return 0xff1b;
-    case Qt::Key_Up: return 0xff52;
-    case Qt::Key_Down: return 0xff54;
-    default: return 0;
-    }
-  }
-  xcb_keycode_t keycode(xcb_keysym_t sym) const {
-    for (size_t i = 0; sym && perCode_ && i < keysyms_.size(); i += perCode_)
-      if (keysyms_[i] == sym) return xcb_keycode_t(min_ + i / perCode_);
-    return 0;
-  }
-  xcb_connection_t *connection_ = nullptr;
-  xcb_window_t root_ = 0;
-  xcb_keycode_t min_ = 0;
-  size_t perCode_ = 0;
-  std::vector<xcb_keysym_t> keysyms_;
-#else
-  bool open() { return false; }
-  bool send(QWindow *, Qt::Key) { return false; }
-  void roundTrip() {}
-  bool on() const { return false; }
-#endif
-};
 XServer *xserver = nullptr;
 
 // Notes when the pixels of the first repaint of the list after a key are on
@@ -265,6 +219,7 @@ void reportMedian(benchmark::State &state, std::vector<double> &ms) {
   state.counters["median_ms"] = median(ms);
   state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
   state.counters["cards"] = AllCards.Count();
+  bench::ReportLoad(state);
 }
 
 // One keystroke in the filter: from `from`, the key `key` is typed in the
@@ -333,13 +288,9 @@ void BM_FilterEveryLetter(benchmark::State &state) {
   Watching watching;
   std::vector<std::vector<double>> letters(26), faults(26);
   std::vector<double> second, all;
-  // The peak from here on: the kernel resets it to the present size.
   setFilter(QString());
   const double before = memoryMB("VmRSS:");
-  {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-  }
+  restartPeak();
   auto firstPixels = [&](Qt::Key key) {
     keyToIdle(key);
     const double ms = watching.shown.first >= 0 ? watching.shown.first : watching.watch.first;
@@ -385,9 +336,45 @@ void BM_FilterEveryLetter(benchmark::State &state) {
   state.counters["peak_rss_while_filtering_MB"] = memoryMB("VmHWM:");
   state.counters["rss_after_filtering_MB"] = memoryMB("VmRSS:");
   state.counters["growth_while_filtering_MB"] = memoryMB("VmHWM:") - before;
+  bench::ReportLoad(state);
   setFilter(QString());
 }
 BENCHMARK(BM_FilterEveryLetter)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first letter typed after the file was opened and its window shown:
+// each run opens the file anew, waits until the window is idle, and types
+// "e" (one of the commonest letters) into the empty filter, timed from the
+// key to the first pixels of the new list, with the page faults it took.
+// BM_FilterEveryLetter's 'e' is the same key typed later.
+void BM_FirstLetterAfterOpen(benchmark::State &state) {
+  setRules(false, false);
+  std::vector<double> ms, faults;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!openFile()) {
+      state.SkipWithError("the card file did not open");
+      return;
+    }
+    world->window->e_record->setFocus();
+    idle();
+    Watching watching;
+    const double faultsBefore = pageFaults();
+    state.ResumeTiming();
+    keyToIdle(Qt::Key_E);
+    ms.push_back(watching.shown.first >= 0 ? watching.shown.first : watching.watch.first);
+    faults.push_back(pageFaults() - faultsBefore);
+    state.PauseTiming();
+    setFilter(QString());
+    state.ResumeTiming();
+  }
+  state.counters["first_letter_median_ms"] = median(ms);
+  state.counters["first_letter_max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+  state.counters["page_faults_median"] = median(faults);
+  state.counters["through_x_server"] = xserver && xserver->on();
+  state.counters["cards"] = AllCards.Count();
+  bench::ReportLoad(state);
+}
+BENCHMARK(BM_FirstLetterAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, first_letter, QString(), Qt::Key_M, false, false)
     ->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, narrowing, QStringLiteral("ann"), Qt::Key_A, false, false)
@@ -479,7 +466,7 @@ void BM_DownKeyToRepaint(benchmark::State &state) {
   for (auto _ : state) {
     if (walked++ % 100 == 0) {
       state.PauseTiming();
-      world->window->SelectCard(world->kilobyteCards[start++ % world->kilobyteCards.size()]);
+      world->window->SelectCard(world->typicalCards[start++ % world->typicalCards.size()]);
       idle();
       state.ResumeTiming();
     }
@@ -499,7 +486,7 @@ void BM_DownKeyStoringEdit(benchmark::State &state) {
   for (auto _ : state) {
     if (walked++ % 100 == 0) {
       state.PauseTiming();
-      world->window->SelectCard(world->kilobyteCards[start++ % world->kilobyteCards.size()]);
+      world->window->SelectCard(world->typicalCards[start++ % world->typicalCards.size()]);
       idle();
       state.ResumeTiming();
     }
@@ -510,15 +497,73 @@ void BM_DownKeyStoringEdit(benchmark::State &state) {
 }
 BENCHMARK(BM_DownKeyStoringEdit)->Unit(benchmark::kMicrosecond)->MinTime(1);
 
+// Answers the question at the end of a search with No, as a user who looked
+// through every card; every other prompt as the program's own dialogs would.
+class NoMoreSearching : public QtUiServices {
+public:
+  int messageBox(const QString &text, const QString &caption, unsigned flags) override {
+    if ((flags & MB_BUTTONMASK) == MB_YESNO) {
+      ++asked;
+      return IDNO;
+    }
+    return QtUiServices::messageBox(text, caption, flags);
+  }
+  int asked = 0;
+};
+
+// Find through every card (a word no card holds), through the Find dialog's
+// button, until the question at the end is asked: its time, and the resident
+// memory at its peak and after it.
+void BM_FindEveryCard(benchmark::State &state) {
+  setFilter(QString());
+  NoMoreSearching answers;
+  setUiServices(&answers);
+  std::vector<double> ms;
+  double peak = 0, after = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world->window->SelectCard(0);
+    world->window->a_CardFindExecute();
+    world->window->dlgFind->e_Find->setText(QStringLiteral("zqxjvnowhere"));
+    idle();
+    restartPeak();
+    const int asked = answers.asked;
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(world->window->dlgFind->b_FindNext, Qt::LeftButton);
+    ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    peak = std::max(peak, memoryMB("VmHWM:"));
+    after = std::max(after, memoryMB("VmRSS:"));
+    if (answers.asked != asked + 1) {
+      state.SkipWithError("the search did not run to the end");
+      break;
+    }
+    world->window->dlgFind->hide();
+    idle();
+    state.ResumeTiming();
+  }
+  setUiServices(nullptr);
+  state.counters["median_ms"] = median(ms);
+  state.counters["peak_rss_during_find_MB"] = peak;
+  state.counters["rss_after_find_MB"] = after;
+  state.counters["cards"] = AllCards.Count();
+  bench::ReportLoad(state);
+}
+BENCHMARK(BM_FindEveryCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The memory of this one process, which opened the file (the open's own
+// peak included), typed, found and walked through the cards: the program's
+// memory in use. Run it last.
 void BM_Memory(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(memoryMB("VmRSS:"));
-  // The cards were made in this process: its peak includes the generator's
-  // own bodies. The open program's memory is measured by program_bench.
   state.counters["cards"] = AllCards.Count();
   state.counters["rss_empty_window_MB"] = world->rssBefore;
-  state.counters["rss_with_cards_MB"] = world->rssAfterCards;
+  state.counters["rss_when_open_MB"] = world->rssWhenOpen;
   state.counters["rss_now_MB"] = memoryMB("VmRSS:");
-  state.counters["peak_rss_with_generator_MB"] = world->peakAfterCards;
+  state.counters["peak_rss_MB"] = std::max(world->peakBefore, memoryMB("VmHWM:"));
+  bench::ReportLoad(state);
 }
 BENCHMARK(BM_Memory)->Iterations(1);
 
@@ -543,19 +588,38 @@ int main(int argc, char **argv) {
   idle();
   w.rssBefore = memoryMB("VmRSS:");
 
-  CurrentFileName = home.path() + QStringLiteral("/bench.qel");
-  ResetBodyFile();
-  bench::CardGenOptions options;
-  bench::GenerateCards(AllCards, options, &CurrentBodyFile());
-  w.window->RefilterCards();
-  idle();
-  w.rssAfterCards = memoryMB("VmRSS:");
-  w.peakAfterCards = memoryMB("VmHWM:");
-  for (int i = 0; i < FilteredCards.Count() && w.kilobyteCards.size() < 200; i += 397) {
-    const qint32 siz = FilteredCards.Objects(i)->SIZ;
-    if (siz >= options.bodySize * 9 / 10 && siz <= options.bodySize * 11 / 10) w.kilobyteCards.push_back(i);
+  // The engines are beside the program, not beside this benchmark.
+  ZipArchiver().SetDLLDirectory(QStringLiteral(QEL_PROGRAM_DIR));
+  w.file = qEnvironmentVariable("QEL_BENCH_FILE");
+  if (w.file.isEmpty() || !QFileInfo::exists(w.file)) {
+    if (w.file.isEmpty()) w.file = home.path() + QStringLiteral("/cards/cards.qel");
+    QDir().mkpath(QFileInfo(w.file).path());
+    const bench::CardGenOptions options;
+    const bench::ChildRun made = bench::RunChild(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/qelgen"),
+        {QStringLiteral("--cards"), QString::number(options.count), QStringLiteral("--body-size"),
+         QString::number(options.bodySize), QStringLiteral("--big-cards"), QString::number(options.bigCards), w.file});
+    if (!made.ok) {
+      std::fprintf(stderr, "list_bench: qelgen could not write %s\n", qPrintable(w.file));
+      return 1;
+    }
   }
-  if (w.kilobyteCards.empty()) w.kilobyteCards.push_back(0);
+  if (!openFile()) {
+    std::fprintf(stderr, "list_bench: the program could not open %s\n", qPrintable(w.file));
+    return 1;
+  }
+  w.rssWhenOpen = memoryMB("VmRSS:");
+  // Start cards for the card switch: bodies of about the typical size, the
+  // median of a sample (the size includes the RTF around the text).
+  std::vector<qint32> sizes;
+  for (int i = 0; i < FilteredCards.Count(); i += 397) sizes.push_back(FilteredCards.Objects(i)->SIZ);
+  std::nth_element(sizes.begin(), sizes.begin() + qsizetype(sizes.size() / 2), sizes.end());
+  const qint32 typical = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+  for (int i = 0; i < FilteredCards.Count() && w.typicalCards.size() < 200; i += 397) {
+    const qint32 siz = FilteredCards.Objects(i)->SIZ;
+    if (siz >= typical * 9 / 10 && siz <= typical * 11 / 10) w.typicalCards.push_back(i);
+  }
+  if (w.typicalCards.empty()) w.typicalCards.push_back(0);
 
   XServer x;
   if (x.open()) xserver = &x;

@@ -8,6 +8,11 @@
 #                                     each (RTF, about 250 bytes with its header)
 #   bench/run-all.sh 5000 20000       other card counts (bodies of about 1 KB)
 #   BUILD_DIR=build-bench-x bench/run-all.sh
+#   BENCH_LOAD=8 bench/run-all.sh     the same with 8 busy processes beside it
+#                                     (a machine loaded to about its core count)
+#   CARDS_DIR=/some/folder bench/run-all.sh
+#                                     keeps the card files the window benchmarks
+#                                     open there and takes them from there next time
 #
 # The open, the filter keystroke and the card switch are measured as the user
 # feels them, on the real program window under Xvfb: the program started with
@@ -18,17 +23,20 @@
 # Every comparison prints our time, the tool's time and ours / theirs
 # (medians of at least five runs: "ratio_median"; also of the means and of
 # the best times, "ratio" and "ratio_best").
-# Targets: open <= 1.5x unzip, save <= 1.2x zip -9, filter keystroke <= 16 ms,
-# card switch <= 5 ms, RTF to text >= 100 MB/s, memory with 1,000,000 small
-# cards open <= 300 MB, Find across 100,000 cards <= 0.3 s, Replace All
-# <= 2x unzip -p. At the end a table gives each of these measures against
+# Targets: open <= 1.2x unzip, save <= 1.2x zip -9, filter keystroke (the
+# first after the open too) <= 16 ms, card switch <= 5 ms, RTF to text >= 100
+# MB/s, memory of one process that opens 1,000,000 small cards, types, Finds
+# and switches cards <= 300 MB, Find across 100,000 cards (to the card found
+# painted) <= 0.3 s, Replace All (to its count painted) <= 2x unzip -p.
+# At the end a table gives each of these measures against
 # its goal (bench/bench-table.py, from the results kept as JSON under
 # $BUILD_DIR/results/, one folder a run with the load average during it):
 # beside this run's figures stand those of the quietest and of the most
 # loaded run kept there, each headed by its load average, so a run on a
 # quiet machine and one under load are read side by side.
 # The card files are generated under the temporary folder at run time and
-# removed afterwards; the 1,000,000-card files take about 300 MB there.
+# removed afterwards (kept in CARDS_DIR when given); the 1,000,000-card files
+# take about 300 MB there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-bench}
@@ -47,7 +55,36 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQEL_TESTS=OFF -DQEL_BENC
 targets=(qel-moravine qelgen program_bench cardfile_bench rtf_bench list_bench find_bench)
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${targets[@]}"
 
-echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+# The card files the window benchmarks open, written once by qelgen.
+KEEP_CARDS=${CARDS_DIR:+1}
+CARDS_DIR=${CARDS_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/qel-bench-cards.XXXXXX")}
+mkdir -p "$CARDS_DIR"
+busy=()
+finish() {
+  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; fi
+  if [ -z "$KEEP_CARDS" ]; then rm -rf "$CARDS_DIR"; fi
+}
+trap finish EXIT
+cardFile() {  # count, body size, big cards
+  local f="$CARDS_DIR/$1-$2-$3/cards.qel"
+  if [ ! -f "$f" ]; then
+    mkdir -p "$(dirname "$f")"
+    "$BUILD_DIR/bench/qelgen" --cards "$1" --body-size "$2" --big-cards "$3" "$f" >/dev/null
+  fi
+  echo "$f"
+}
+
+# A machine loaded on purpose: busy processes beside the benchmarks.
+LOADED=""
+if [ "${BENCH_LOAD:-0}" -gt 0 ]; then
+  for _ in $(seq "$BENCH_LOAD"); do
+    yes >/dev/null &
+    busy+=($!)
+  done
+  LOADED=" with $BENCH_LOAD busy processes beside it"
+fi
+
+echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start$LOADED"
 
 # Every run's results, as JSON, for the table at the end; kept, with the load average.
 RESULTS="$BUILD_DIR/results/$(date -u +%Y%m%dT%H%M%SZ)"
@@ -78,7 +115,7 @@ for n in "${COUNTS[@]}"; do
   # Save vs zip -9 of the same two files, and the load in process (no window) vs an unzip process.
   run cardfile_bench
   # Filter keystroke and Down in the list, key to repaint, on the window.
-  runX list_bench
+  QEL_BENCH_FILE=$(cardFile "$n" 1000 5) runX list_bench
 done
 
 if [ "$BIG" = 1 ]; then
@@ -88,8 +125,10 @@ if [ "$BIG" = 1 ]; then
   echo "########## 1000000 cards of about 100 bytes of text"
   # Open (with its peak memory) and save on exit.
   runX program_bench --benchmark_filter='BM_OpenToWindowShown|BM_SaveOnExit'
-  # Every letter, the other keystrokes, Down, and memory while filtering.
-  runX list_bench --benchmark_filter='BM_FilterEveryLetter|BM_FilterKeyToRepaint|BM_DownKeyToRepaint|BM_DownKeyStoringEdit|BM_Memory'
+  # The first letter after the open, every letter, the other keystrokes,
+  # Down, a Find through every card, and the memory of all that.
+  QEL_BENCH_FILE=$(cardFile 1000000 100 0) runX list_bench \
+    --benchmark_filter='BM_FirstLetterAfterOpen|BM_FilterEveryLetter|BM_FilterKeyToRepaint|BM_DownKeyToRepaint|BM_DownKeyStoringEdit|BM_FindEveryCard|BM_Memory'
 fi
 
 echo
@@ -102,7 +141,7 @@ QEL_BENCH_CARDS=100000 QEL_BENCH_BODY_SIZE=1000 QEL_BENCH_BIG_CARDS=5 onX "$BUIL
   --benchmark_counters_tabular=true $(json find_bench)
 END_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Machine: load average $END_LOAD at the end"
-echo "$START_LOAD to $END_LOAD" > "$RESULTS/load"
+echo "$START_LOAD to $END_LOAD$LOADED" > "$RESULTS/load"
 echo
 echo "== The measures and their goals"
 # This run, then the quietest and the most loaded earlier run kept (by the

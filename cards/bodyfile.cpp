@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,32 +342,25 @@ QByteArrayView TBodyReader::read(qint32 adr, qint32 siz) {
   return QByteArrayView(window_.constData() + (adr - windowStart_), siz);
 }
 
-TBodyMap::~TBodyMap() { unmap(); }
+TSharedBodyReader::~TSharedBodyReader() { close(); }
 
-void TBodyMap::unmap() {
-  if (data_) ::munmap(const_cast<char *>(data_), size_t(size_));
-  data_ = nullptr;
+void TSharedBodyReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   size_ = 0;
 }
 
-bool TBodyMap::covering(qint64 end) {
+bool TSharedBodyReader::covering(qint64 end) {
   if (end <= size_) return true;
   if (failed_) return false;
   // Bodies are only appended while a pass runs, and a compacted file is a
-  // new file: the mapped bytes never shrink under a view.
+  // new file: what was read stays where it was.
   try {
     qint64 size = 0;
-    Fd fd(openForReading(path_, size));
-    unmap();
-    if (size > 0) {
-      void *p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd.get(), 0);
-      if (p == MAP_FAILED) {
-        failed_ = true;
-        return false;
-      }
-      data_ = static_cast<const char *>(p);
-      size_ = size;
-    }
+    const int fd = openForReading(path_, size);
+    close();
+    fd_ = fd;
+    size_ = size;
   } catch (const ECardError &) {
     failed_ = true;
     return false;
@@ -376,13 +368,20 @@ bool TBodyMap::covering(qint64 end) {
   return end <= size_;
 }
 
-void TBodyMap::releasePages() {
-  if (data_) ::madvise(const_cast<char *>(data_), size_t(size_), MADV_DONTNEED);
-}
-
-bool TBodyMap::view(qint32 adr, qint32 siz, QByteArrayView &out) const {
+bool TSharedBodyReader::view(qint32 adr, qint32 siz, QByteArrayView &out) const {
   if (adr < 0 || siz < 0 || qint64(adr) + siz > size_) return false;
-  out = siz == 0 ? QByteArrayView() : QByteArrayView(data_ + adr, siz);
+  if (siz == 0) {
+    out = QByteArrayView();
+    return true;
+  }
+  thread_local QByteArray buffer;
+  if (buffer.size() < siz) buffer.resize(siz);
+  try {
+    readExactly(fd_, path_, buffer.data(), siz, adr);
+  } catch (const ECardError &) {
+    return false;
+  }
+  out = QByteArrayView(buffer.constData(), siz);
   return true;
 }
 

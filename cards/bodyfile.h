@@ -133,33 +133,32 @@ private:
   QByteArray window_;
 };
 
-// The whole body file mapped read-only into memory, for passes that read
-// many bodies in an order other than the file's, from several threads at
-// once: a body is then a view, with no system call and no copy. view() may be
-// called from any thread; covering() only while no view is being read.
-class TBodyMap {
+// The body file read by several threads at once, for passes that read many
+// bodies in an order other than the file's: each body is read with one
+// system call into a buffer of the reading thread. A pass through a million
+// cards so holds none of the file in memory (a mapping of the file would
+// keep every page it touched resident, and the pages the system maps around
+// each). view() may be called from any thread; covering() only while no view
+// is being read.
+class TSharedBodyReader {
 public:
-  explicit TBodyMap(const TBodyFile &file) : path_(file.path()) {}
-  ~TBodyMap();
-  TBodyMap(const TBodyMap &) = delete;
-  TBodyMap &operator=(const TBodyMap &) = delete;
+  explicit TSharedBodyReader(const TBodyFile &file) : path_(file.path()) {}
+  ~TSharedBodyReader();
+  TSharedBodyReader(const TSharedBodyReader &) = delete;
+  TSharedBodyReader &operator=(const TSharedBodyReader &) = delete;
 
-  // Maps the file again when it has grown below `end` (bodies appended since
-  // it was mapped). False when the file cannot be mapped.
+  // Opens the file again when bodies were appended beyond `end` since it was
+  // opened. False when the file cannot be opened.
   bool covering(qint64 end);
-  // The `siz` bytes at `adr`; false (and nothing read) for a range outside
-  // the part mapped.
+  // The `siz` bytes at `adr`, valid on this thread until its next view;
+  // false (and nothing read) for a range outside the part covered or a read
+  // that fails.
   bool view(qint32 adr, qint32 siz, QByteArrayView &out) const;
-  // Lets go of the pages read so far: the mapping and its views stay, and a
-  // page read again comes back from the file (in the system's cache). A
-  // search that reads every body calls this as it goes, so the program holds
-  // a part of the file in memory at a time, not all of it.
-  void releasePages();
 
 private:
-  void unmap();
+  void close();
   QString path_;
-  const char *data_ = nullptr;
+  int fd_ = -1;
   qint64 size_ = 0;
   bool failed_ = false;
 };
