@@ -322,6 +322,50 @@ TEST_F(Installer, EnterPressesTheFocusedButtonAndLatePromptsBelongToTheDialog) {
   form.hide();
 }
 
+// Enter typed where no button has the focus presses none: not in the folder
+// box, not on a check box. On a button it presses that one.
+TEST_F(Installer, EnterInstallsOnlyFromTheInstallButton) {
+  const InFreshFolder cwd(root_ + "/enter-cwd");
+  ASSERT_TRUE(cwd.entered);
+  TFileInstallSource src = source();
+  test::ScriptedUi ui;
+  TForm1 form(src, {});
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const QString dest = root_ + "/enter-dest";
+  form.e_Dir->setText(dest);
+  struct Case {
+    QWidget *focus;
+    PromptKind asked;  // Message: nothing asked
+    bool closes;
+  } cases[] = {
+      {form.e_Dir, PromptKind::Message, false},
+      {form.chb_Associate, PromptKind::Message, false},
+      {form.chb_Run, PromptKind::Message, false},
+      {form.SpeedButton1, PromptKind::Folder, false},
+      {form.b_Cancel, PromptKind::Message, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.focus->objectName().toStdString());
+    ui.clear();
+    if (c.asked != PromptKind::Message) ui.answer(test::Answer::cancel(c.asked));
+    const bool checked = form.chb_Associate->isChecked();
+    c.focus->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.focus);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    if (c.asked == PromptKind::Message) {
+      EXPECT_TRUE(ui.prompts().empty());
+    } else {
+      ASSERT_EQ(ui.prompts().size(), 1u);
+      EXPECT_EQ(ui.prompts()[0].kind, c.asked);
+    }
+    EXPECT_EQ(form.chb_Associate->isChecked(), checked);
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_EQ(form.isVisible(), !c.closes);
+  }
+}
+
 TEST_F(Installer, ARelativeDestinationIsMadeAbsoluteAndAnEmptyOneIsRefused) {
   QString error;
   EXPECT_EQ(ResolveInstallDir("rel/dir/", error), QDir::cleanPath(QDir::currentPath() + "/rel/dir"));
