@@ -298,9 +298,10 @@ TEST_F(Installer, ReadMeOpensTheCurrentFoldersCopyElseThePayloadsElseSaysItIsMis
   EXPECT_EQ(ui.prompts()[2].detail, QUrl::fromLocalFile(here + "/readme.txt").toString());
 }
 
-// Enter presses the button that has the focus; a prompt that comes while the
-// dialog is not active (a failed hand-off to the desktop) belongs to it, so
-// it is modal to it and typing cannot reach the folder box.
+// Enter presses the button that has the focus and no other: typed in the
+// folder box or on a check box it installs nothing. A prompt that comes
+// while the dialog is not active (a failed hand-off to the desktop) belongs
+// to it, so it is modal to it and typing cannot reach the folder box.
 TEST_F(Installer, EnterPressesTheFocusedButtonAndLatePromptsBelongToTheDialog) {
   const InFreshFolder cwd(root_ + "/empty-cwd");
   ASSERT_TRUE(cwd.entered);
@@ -316,23 +317,8 @@ TEST_F(Installer, EnterPressesTheFocusedButtonAndLatePromptsBelongToTheDialog) {
   ASSERT_EQ(ui.prompts().size(), 1u);
   EXPECT_TRUE(ui.prompts()[0].text.startsWith("File readme.txt not found."));
 
-  QApplication::setActiveWindow(nullptr);
-  ASSERT_EQ(QApplication::activeWindow(), nullptr);
-  EXPECT_EQ(PromptParent(), &form);
-  form.hide();
-}
-
-// Enter typed where no button has the focus presses none: not in the folder
-// box, not on a check box. On a button it presses that one.
-TEST_F(Installer, EnterInstallsOnlyFromTheInstallButton) {
-  const InFreshFolder cwd(root_ + "/enter-cwd");
-  ASSERT_TRUE(cwd.entered);
-  TFileInstallSource src = source();
-  test::ScriptedUi ui;
-  TForm1 form(src, {});
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // Typed where no button has the focus, Enter presses none: not in the
+  // folder box, not on a check box; above all it does not install.
   const QString dest = root_ + "/enter-dest";
   form.e_Dir->setText(dest);
   struct Case {
@@ -364,6 +350,14 @@ TEST_F(Installer, EnterInstallsOnlyFromTheInstallButton) {
     EXPECT_FALSE(QFileInfo::exists(dest));
     EXPECT_EQ(form.isVisible(), !c.closes);
   }
+
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QApplication::setActiveWindow(nullptr);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  EXPECT_EQ(PromptParent(), &form);
+  form.hide();
 }
 
 TEST_F(Installer, ARelativeDestinationIsMadeAbsoluteAndAnEmptyOneIsRefused) {
