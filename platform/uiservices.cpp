@@ -262,9 +262,19 @@ QString UserDocumentsFolder() {
 namespace {
 // Where a file dialog starts when the command names no folder: not the
 // current folder, which for a program started from a menu or its build tree
-// is the program's own folder, no place for a user's files.
+// is the program's own folder, no place for a user's files. A folder named
+// that does not exist yet (an installation's destination) starts at the
+// nearest folder on the way to it that does.
 QString startFolder(const QString &initialDir) {
-  return initialDir.isEmpty() ? UserDocumentsFolder() : initialDir;
+  if (initialDir.isEmpty()) return UserDocumentsFolder();
+  if (QFileInfo::exists(initialDir)) return initialDir;
+  QString folder = QFileInfo(initialDir).absoluteFilePath();
+  while (!QFileInfo(folder).isDir()) {
+    const QString up = QFileInfo(folder).path();
+    if (up == folder) return UserDocumentsFolder();
+    folder = up;
+  }
+  return folder;
 }
 } // namespace
 

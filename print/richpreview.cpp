@@ -330,6 +330,7 @@ void TRichPreviewForm::applyZoom() {
   if (store_->count() > 0) paintCurrent();
   else Image1->resize(ScrollBox1->size());
   updateButtons();
+  update();  // the rulers are scaled to the image
 }
 
 void TRichPreviewForm::printPages() {

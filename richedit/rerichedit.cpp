@@ -394,16 +394,8 @@ QMenu *TReCustomRichEdit::PopupMenu() {
   delete verbMenu_;
   verbMenu_ = nullptr;
   QMenu *assigned = popupMenu_;
-  if (!autoVerbMenu_ || selectionType() != re::SEL_OBJECT) return assigned;
-  // The selected object: objects have no server here, so they offer no
-  // verbs; the properties item remains.
-  int s = 0, e = 0;
-  getSel(s, e);
-  QTextCursor c(document());
-  c.setPosition(e);
-  const QTextCharFormat f = c.charFormat();
-  const QString typeName = ObjectTypeName(f);
-  const QString propertiesCaption = QStringLiteral("%1 Properties").arg(typeName);
+  const QString propertiesCaption = objectPropertiesCaption();
+  if (propertiesCaption.isEmpty()) return assigned;
   if (assigned && !assigned->isEmpty()) {
     // A copy, so the assigned menu does not grow with every showing.
     verbMenu_ = new QMenu(this);
@@ -413,6 +405,28 @@ QMenu *TReCustomRichEdit::PopupMenu() {
     return verbMenu_;
   }
   return assigned;
+}
+
+QString TReCustomRichEdit::objectPropertiesCaption() {
+  if (!autoVerbMenu_ || selectionType() != re::SEL_OBJECT) return QString();
+  // Objects have no server here, so they offer no verbs; the properties
+  // entry remains.
+  int s = 0, e = 0;
+  getSel(s, e);
+  QTextCursor c(document());
+  c.setPosition(e);
+  return QStringLiteral("%1 Properties").arg(ObjectTypeName(c.charFormat()));
+}
+
+std::vector<re::ContextMenuEntry> TReCustomRichEdit::contextMenuEntries() {
+  std::vector<re::ContextMenuEntry> entries = re::RichEditControl::contextMenuEntries();
+  const QString caption = objectPropertiesCaption();
+  if (!caption.isEmpty()) {
+    entries.push_back({});
+    entries.push_back({caption, QStringLiteral("Shows what the selected object is"), true,
+                       [this] { ObjectPropertiesDialog(); }});
+  }
+  return entries;
 }
 
 void TReCustomRichEdit::contextMenuEvent(QContextMenuEvent *e) {

@@ -139,6 +139,9 @@ public:
   // The menu to show: the assigned popup menu, with the object items added
   // when one embedded object is selected.
   QMenu *PopupMenu();
+  // Without an assigned menu, the control's own, with the same object entry
+  // after a line.
+  std::vector<re::ContextMenuEntry> contextMenuEntries() override;
 
   // ---- selection and text ----
   int SelStart() const { return selStart(); }
@@ -219,6 +222,9 @@ protected:
   void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+  // "<type> Properties" for the one selected object when its menu entry is
+  // offered, else empty.
+  QString objectPropertiesCaption();
   void applyWindowSettings();
   void applyScrollBars();
   void defAttributesFromFont();

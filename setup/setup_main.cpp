@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -96,9 +97,10 @@ TForm1::TForm1(IInstallSource &source, const QStringList &arguments, QWidget *pa
   b_Install->setGeometry(355, 262, 100, 28);
   b_Cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "b_Cancel");
   b_Cancel->setGeometry(465, 262, 100, 28);
-  // Enter presses the button that has the focus (none is the default for
-  // Enter typed in the folder box).
-  for (QPushButton *b : {b_ReadMe, b_Install, b_Cancel, SpeedButton1}) b->setAutoDefault(true);
+  // No button is the dialog's default: an auto-default button would make
+  // one (Install), and Enter typed in the folder box or on a check box would
+  // install. Enter presses the focused button (keyPressEvent).
+  for (QPushButton *b : {b_ReadMe, b_Install, b_Cancel, SpeedButton1}) b->setAutoDefault(false);
 
   progress = named(new QProgressBar(this), "progress");
   progress->setGeometry(0, kClientHeight - kProgressHeight, kClientWidth, kProgressHeight);
@@ -120,6 +122,16 @@ void TForm1::showEvent(QShowEvent *event) {
   }
   QDialog::showEvent(event);
   b_ReadMe->setFocus();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (button && button->isEnabled() && button->window() == this) button->click();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TForm1::FormShow() {

@@ -48,6 +48,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void showProgress(bool visible);

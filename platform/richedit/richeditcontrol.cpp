@@ -1431,7 +1431,9 @@ int RichEditControl::formatRange(QPainter *painter, const QRect &rc, const QRect
     painter->translate(twipsToPixels(rc.left(), dpiX), twipsToPixels(rc.top(), dpiY));
     painter->scale(sx, sy);
     painter->translate(0, -top);
-    const QRectF clip(0, top, width, bottom - top);
+    // A line taller than the area (a large picture) is cut at its bottom:
+    // below lie the footer and the edge of the paper.
+    const QRectF clip(0, top, width, std::min(bottom - top, height));
     painter->setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext ctx;
     // The lines just above and below the page touch its edges: keep them out

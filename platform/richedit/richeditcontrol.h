@@ -275,8 +275,9 @@ public:
   bool isRangeProtected(int start, int end) const;
 
   // ---- context menu ----
-  // What the right-click menu offers now (undo, redo, the clipboard, select all).
-  std::vector<ContextMenuEntry> contextMenuEntries();
+  // What the right-click menu offers now (undo, redo, the clipboard, select
+  // all); a control that knows more about its contents adds to it.
+  virtual std::vector<ContextMenuEntry> contextMenuEntries();
   // Who shows that menu: the program's own menus; without one, a plain menu.
   void setContextMenuPresenter(ContextMenuPresenter presenter) { contextMenuPresenter_ = std::move(presenter); }
 

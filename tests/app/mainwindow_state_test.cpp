@@ -17,8 +17,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
+
+#include <tuple>
+#include <utility>
 
 using namespace qel;
 using namespace qel::test;
@@ -139,6 +143,19 @@ TEST_F(WindowStateTest, HiddenToolbarItemsAndMovedToolbarsSurviveARestart) {
       name = formatting->Items(i)->Name();
   ASSERT_FALSE(name.isEmpty());
   ShowToolbarItem(FindBarItem(window.get(), name), false);
+  // A control hosted on a toolbar shows as the control does.
+  const auto hostControl = [&] {
+    auto *edit = new QLineEdit(window->Toolbar_formatting);
+    edit->setObjectName(QStringLiteral("e_Hosted"));
+    edit->show();
+    toolbars::TTbrCustomItem *item = NewControlItem(edit);
+    window->Toolbar_formatting->Items()->Add(item);
+    return std::pair(item, edit);
+  };
+  auto [hosted, edit] = hostControl();
+  ASSERT_TRUE(ToolbarItemShown(hosted));
+  ShowToolbarItem(hosted, false);
+  EXPECT_TRUE(edit->isHidden());
   window->Toolbar_Navigation->SetCurrentDock(window->DockBottom);
   ASSERT_EQ(window->Toolbar_Navigation->CurrentDock(), window->DockBottom);
   closeWindow();
@@ -147,6 +164,11 @@ TEST_F(WindowStateTest, HiddenToolbarItemsAndMovedToolbarsSurviveARestart) {
   EXPECT_FALSE(ToolbarItemShown(FindBarItem(window.get(), name))) << name.toStdString();
   EXPECT_EQ(window->Toolbar_Navigation->CurrentDock(), window->DockBottom);
   EXPECT_TRUE(ToolbarItemShown(FindBarItem(window.get(), QStringLiteral("b_Open"))));
+  std::tie(hosted, edit) = hostControl();
+  ASSERT_TRUE(ToolbarItemShown(hosted));
+  window->ReloadToolbarItemVisibility();
+  EXPECT_FALSE(ToolbarItemShown(hosted));
+  EXPECT_TRUE(edit->isHidden());
 }
 
 TEST_F(WindowStateTest, AStoredMinimisedStateStartsNormal) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -246,6 +247,44 @@ TEST(QtUiServices, FileDialogsStartInTheDocumentsFolder) {
   const QString documents = QDir(UserDocumentsFolder()).canonicalPath();
   EXPECT_NE(documents, QDir(programFolder.path()).canonicalPath());
   EXPECT_EQ(started, (QStringList{documents, documents, QDir(fileFolder.path()).canonicalPath()}));
+}
+
+// The folder picker starts at the folder it is given; one that does not
+// exist yet (the installer's default destination) starts at the nearest
+// folder on the way to it, where Choose can be pressed.
+TEST(QtUiServices, TheFolderPickerStartsAtTheNearestFolderThatExists) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = QDir(dir.path()).canonicalPath();
+  ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/opt")));
+  QFile file(root + QStringLiteral("/opt/a file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    QString asked, started;
+  } cases[] = {
+      {root + QStringLiteral("/opt"), root + QStringLiteral("/opt")},
+      {root + QStringLiteral("/opt/Qel Moravine"), root + QStringLiteral("/opt")},
+      {root + QStringLiteral("/opt/new/Qel Moravine"), root + QStringLiteral("/opt")},
+      {root + QStringLiteral("/opt/a file/Qel Moravine"), root + QStringLiteral("/opt")},
+  };
+  QtUiServices real;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.asked.toStdString());
+    QString started;
+    bool canChoose = false;
+    whenShown([&](QWidget &w) {
+      auto &dlg = static_cast<QFileDialog &>(w);
+      started = QDir(dlg.directory()).canonicalPath();
+      auto *buttons = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+      canChoose = buttons && buttons->button(QDialogButtonBox::Open) && buttons->button(QDialogButtonBox::Open)->isEnabled();
+    });
+    QString folder = c.asked;
+    EXPECT_FALSE(real.chooseFolder(QStringLiteral("Destination"), folder));
+    EXPECT_EQ(started, c.started);
+    EXPECT_TRUE(canChoose);
+    EXPECT_EQ(folder, c.asked);
+  }
 }
 
 // A name typed without an extension gets the extension of the file type

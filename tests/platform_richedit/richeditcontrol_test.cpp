@@ -576,6 +576,31 @@ TEST(RichEditControl, FormatRangeAlwaysMakesProgress) {
   EXPECT_EQ(e.formatRange(nullptr, page, page, afterPicture, -1, false), len);
 }
 
+// A line taller than the text area is drawn on it alone and cut at the
+// area's edges: nothing of it reaches the footer band or below the paper.
+TEST(RichEditControl, FormatRangeCutsATallLineAtTheTextArea) {
+  RichEditControl e;
+  e.setText(QStringLiteral("before\r\rafter"));
+  e.setSel(7, 7);
+  QImage tall(150, 6000, QImage::Format_RGB32);  // about 1.5 by 60 inches
+  tall.fill(Qt::black);
+  e.insertPicture(tall);
+  QImage page(816, 1056, QImage::Format_RGB32);  // Letter at 96 dpi
+  page.fill(Qt::white);
+  const QRect paper(0, 0, 12240, 15840);
+  const QRect area(1440, 1440, 4 * 1440, 3 * 1440);  // 96..480 across, 96..384 down
+  QPainter p(&page);
+  const int next = e.formatRange(&p, area, paper, 7, -1, true, QSize(96, 96));
+  p.end();
+  EXPECT_EQ(next, 9);  // the picture's line alone
+  QRect inked;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) != qRgb(255, 255, 255)) inked |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(inked.isEmpty());
+  EXPECT_TRUE(QRect(QPoint(96, 96), QPoint(480, 384)).contains(inked)) << inked.bottom();
+}
+
 TEST(RichEditControl, OptionsKeepText) {
   RichEditControl e;
   e.setText(QStringLiteral("abc"));

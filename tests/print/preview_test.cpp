@@ -24,12 +24,15 @@
 #include <QWindow>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qel;
 using namespace qel::test;
@@ -322,6 +325,39 @@ TEST_F(PreviewWindow, NavigationInOneWindow) {
   keyClick(f, Qt::Key_L);
   rightClick(f->Image1);
   EXPECT_DOUBLE_EQ(f->zoom(), 1.0);
+  closeAndDelete(f);
+}
+
+// The rulers are scaled to the page image: what the window shows of them
+// after a zoom is what it draws at that zoom, without anything else having
+// to repaint it first.
+TEST_F(PreviewWindow, RulersFollowTheZoom) {
+  TRichPreviewForm *f = form(3, QSize(800, 1200));
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+  const QRect box = f->ScrollBox1->geometry();
+  const QRect rulers[] = {QRect(box.left(), box.top() - 22, box.width(), 22),
+                          QRect(box.left() - 22, box.top(), 22, box.height())};
+  const auto shown = [&](const QRect &r) {
+    return f->screen()->grabWindow(f->winId(), r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto drawn = [&](const QRect &r) { return f->grab(r).toImage().convertToFormat(QImage::Format_RGB32); };
+  const auto showsAsDrawn = [&] {
+    return std::all_of(std::begin(rulers), std::end(rulers), [&](const QRect &r) { return shown(r) == drawn(r); });
+  };
+  ASSERT_TRUE(QTest::qWaitFor(showsAsDrawn, 30000));
+  const QImage atFit = shown(rulers[0]);
+  const struct {
+    Qt::Key key;
+    const char *percent;
+  } steps[] = {{Qt::Key_L, "200%"}, {Qt::Key_L, "300%"}, {Qt::Key_S, "200%"}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.percent);
+    QTest::keyClick(f->windowHandle(), step.key);
+    ASSERT_EQ(f->lbl_ZoomPercent->text(), QString::fromLatin1(step.percent));
+    EXPECT_TRUE(QTest::qWaitFor(showsAsDrawn, 30000));
+    EXPECT_NE(shown(rulers[0]), atFit);
+  }
   closeAndDelete(f);
 }
 

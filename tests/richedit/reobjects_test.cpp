@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -276,6 +277,39 @@ TEST(ReObjects, VerbMenuPropertiesOpensTheDialog) {
   properties->trigger();
   ASSERT_EQ(ui.prompts().size(), 1u);
   EXPECT_EQ(ui.prompts()[0].detail, QStringLiteral("ObjectPropertiesDialog"));
+}
+
+// Without a menu of the program's own the right-click menu is the control's:
+// with one object selected it ends with the object's properties entry, which
+// opens the dialog; selected text, or the verb menu switched off, has none.
+TEST(ReObjects, TheControlsOwnMenuOffersTheObjectsProperties) {
+  TReRichEdit e;
+  ASSERT_TRUE(e.streamIn(rtfWithObject(), re::SF_RTF));
+  const int at = objectPosition(e);
+  ASSERT_GE(at, 0);
+  std::vector<re::ContextMenuEntry> shown;
+  e.setContextMenuPresenter([&](const QPoint &, const std::vector<re::ContextMenuEntry> &entries) { shown = entries; });
+  const auto rightClick = [&] {
+    shown.clear();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), e.viewport()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(e.viewport(), &event);
+    return shown.empty() ? QString() : shown.back().caption;
+  };
+  e.setSel(at, at + 1);
+  ASSERT_EQ(rightClick(), QStringLiteral("Paint.Picture Properties"));
+  EXPECT_TRUE(shown[shown.size() - 2].caption.isEmpty());  // after a line
+  ScriptedUi ui;
+  ui.answer(Answer::dialog(QDialog::Accepted));
+  shown.back().run();
+  ASSERT_EQ(ui.prompts().size(), 1u);
+  EXPECT_EQ(ui.prompts()[0].detail, QStringLiteral("ObjectPropertiesDialog"));
+
+  const QString plain = re::RichEditControl().contextMenuEntries().back().caption;
+  e.setSel(0, 3);
+  EXPECT_EQ(rightClick(), plain);
+  e.setSel(at, at + 1);
+  e.SetAutoVerbMenu(false);
+  EXPECT_EQ(rightClick(), plain);
 }
 
 // No object server exists here: Insert Object asks nothing and inserts nothing.

@@ -298,9 +298,10 @@ TEST_F(Installer, ReadMeOpensTheCurrentFoldersCopyElseThePayloadsElseSaysItIsMis
   EXPECT_EQ(ui.prompts()[2].detail, QUrl::fromLocalFile(here + "/readme.txt").toString());
 }
 
-// Enter presses the button that has the focus; a prompt that comes while the
-// dialog is not active (a failed hand-off to the desktop) belongs to it, so
-// it is modal to it and typing cannot reach the folder box.
+// Enter presses the button that has the focus and no other: typed in the
+// folder box or on a check box it installs nothing. A prompt that comes
+// while the dialog is not active (a failed hand-off to the desktop) belongs
+// to it, so it is modal to it and typing cannot reach the folder box.
 TEST_F(Installer, EnterPressesTheFocusedButtonAndLatePromptsBelongToTheDialog) {
   const InFreshFolder cwd(root_ + "/empty-cwd");
   ASSERT_TRUE(cwd.entered);
@@ -316,6 +317,43 @@ TEST_F(Installer, EnterPressesTheFocusedButtonAndLatePromptsBelongToTheDialog) {
   ASSERT_EQ(ui.prompts().size(), 1u);
   EXPECT_TRUE(ui.prompts()[0].text.startsWith("File readme.txt not found."));
 
+  // Typed where no button has the focus, Enter presses none: not in the
+  // folder box, not on a check box; above all it does not install.
+  const QString dest = root_ + "/enter-dest";
+  form.e_Dir->setText(dest);
+  struct Case {
+    QWidget *focus;
+    PromptKind asked;  // Message: nothing asked
+    bool closes;
+  } cases[] = {
+      {form.e_Dir, PromptKind::Message, false},
+      {form.chb_Associate, PromptKind::Message, false},
+      {form.chb_Run, PromptKind::Message, false},
+      {form.SpeedButton1, PromptKind::Folder, false},
+      {form.b_Cancel, PromptKind::Message, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.focus->objectName().toStdString());
+    ui.clear();
+    if (c.asked != PromptKind::Message) ui.answer(test::Answer::cancel(c.asked));
+    const bool checked = form.chb_Associate->isChecked();
+    c.focus->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.focus);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    if (c.asked == PromptKind::Message) {
+      EXPECT_TRUE(ui.prompts().empty());
+    } else {
+      ASSERT_EQ(ui.prompts().size(), 1u);
+      EXPECT_EQ(ui.prompts()[0].kind, c.asked);
+    }
+    EXPECT_EQ(form.chb_Associate->isChecked(), checked);
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_EQ(form.isVisible(), !c.closes);
+  }
+
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   QApplication::setActiveWindow(nullptr);
   ASSERT_EQ(QApplication::activeWindow(), nullptr);
   EXPECT_EQ(PromptParent(), &form);

@@ -58,6 +58,13 @@ public:
     SeparatorLines += horizontal ? QLatin1Char('-') : QLatin1Char('|');
     TThmDefaultTheme::PaintSeparatorLine(canvas, rect, info, horizontal, lineSeparator);
   }
+  // Where each caption was placed, in the order painted.
+  static inline QList<QRect> CaptionRects;
+  void PaintItemCaption(TCanvas &canvas, const QRect &rect, const ItemPaintInfo &info, const QString &caption,
+                        unsigned textFlags, bool rotated, TColor textColor) override {
+    CaptionRects << rect;
+    TThmDefaultTheme::PaintItemCaption(canvas, rect, info, caption, textFlags, rotated, textColor);
+  }
 };
 
 class ThemedItemsTest : public ::testing::Test {
@@ -66,6 +73,7 @@ protected:
     TSwitchTheme::PlaceWithOverlap = TSwitchTheme::PaintDocks = false;
     TSwitchTheme::DockPaints = 0;
     TSwitchTheme::SeparatorLines.clear();
+    TSwitchTheme::CaptionRects.clear();
     StartThemedItemsWith<TSwitchTheme>();
   }
   void TearDown() override {
@@ -329,6 +337,8 @@ TEST_F(ThemedItemsTest, MeasuredSizesAddUpAsTheThemeSays) {
     TTbrItemOptions Options;
     bool Submenu;
     std::function<QSize(QSize text, const QFont &font)> Expected;
+    int Orientation = tbvoHorizontal;
+    bool Turned = false;  // the caption is measured turned
   } cases[] = {
       {"toolbar caption", vt::Toolbar, "Bold", false, 0, false,
        [](QSize t, const QFont &) { return QSize(6 + t.width() + 4, 6 + t.height()); }},
@@ -341,12 +351,26 @@ TEST_F(ThemedItemsTest, MeasuredSizesAddUpAsTheThemeSays) {
        [&](QSize t, const QFont &) { return QSize(6 + t.width() + 4 + m(20), 6 + t.height()); }},
       {"toolbar picture above a drop-down arrow", vt::Toolbar, "", true, tboImageAboveCaption | tboDropdownArrow, true,
        [&](QSize, const QFont &) { return QSize(std::max(16 + 7, m(20) + 16 + 9), 6 + 16); }},
+      {"toolbar picture above a caption narrower than it", vt::Toolbar, "I", true, tboImageAboveCaption, false,
+       [](QSize t, const QFont &) { return QSize(16 + 7, 6 + t.height() + 16); }},
+      {"vertical toolbar turned caption", vt::Toolbar, "Bold", false, 0, false,
+       [](QSize t, const QFont &) { return QSize(6 + t.width(), 6 + t.height() + 4); }, tbvoVertical, true},
+      {"vertical toolbar drop-down arrow", vt::Toolbar, "Size", false, tboDropdownArrow, true,
+       [&](QSize t, const QFont &) { return QSize(6 + t.width(), 6 + t.height() + 4 + m(20)); }, tbvoVertical, true},
       {"menu entry", vt::PopupMenu, "Open", false, 0, false,
        [&](QSize t, const QFont &font) {
          const QFontMetrics metrics(font);
          const int height = std::max(2 * m(30) + t.height() + std::max(0, metrics.leading()), 2 * m(30) + 16);
          const int column = PopupImageColumn(font, QSize(16, 16));
          return QSize(2 * m(31) + t.width() + m(32) + column + m(33) + m(34) + height, height);
+       }},
+      {"menu entry with a shortcut", vt::PopupMenu, "Open\tCtrl+O", false, 0, false,
+       [&](QSize t, const QFont &font) {
+         const QFontMetrics metrics(font);
+         const int height = std::max(2 * m(30) + t.height() + std::max(0, metrics.leading()), 2 * m(30) + 16);
+         const int column = PopupImageColumn(font, QSize(16, 16));
+         const int shortCut = MeasureCaption(font, "Ctrl+O", false, true).width() + height - 6;
+         return QSize(2 * m(31) + t.width() + m(32) + column + m(33) + m(34) + shortCut + height, height);
        }},
   };
   for (const TCase &c : cases) {
@@ -365,10 +389,52 @@ TEST_F(ThemedItemsTest, MeasuredSizesAddUpAsTheThemeSays) {
     }
     const bool toolbar = c.ViewType != vt::PopupMenu;
     TTbrView view(&host, nullptr, &root, toolbar);
+    view.Orientation = c.Orientation;
     view.ValidatePositions();
     const QFont font = host.TextMeasure.Font();
-    const QSize text = MeasureCaption(font, c.Caption, false, !toolbar);
+    const QString caption = QString::fromLatin1(c.Caption).section(QLatin1Char('\t'), 0, 0);
+    const QSize text = MeasureCaption(font, caption, c.Turned, c.Turned || !toolbar);
     EXPECT_EQ(Measured(view.Find(item)), c.Expected(text, font));
+  }
+}
+
+// A caption beside its picture starts 3 pixels right of it; below it, one
+// pixel under it, or 4 when the caption is turned.
+TEST_F(ThemedItemsTest, CaptionsArePlacedBesideOrBelowThePicture) {
+  TTbrPixelImageList images(16, 16);
+  images.Add(QImage(16, 16, QImage::Format_ARGB32));
+  struct TCase {
+    const char *Name;
+    int Orientation;
+    TTbrItemOptions Options;
+    std::function<QRect(QRect body)> Expected;
+  } cases[] = {
+      {"picture on its left", tbvoHorizontal, 0, [](QRect b) { return b.adjusted(16 + 3, 0, 0, 0); }},
+      {"picture above", tbvoHorizontal, tboImageAboveCaption, [](QRect b) { return b.adjusted(0, 16 + 1, 0, 0); }},
+      {"picture above a turned caption", tbvoVertical, 0, [](QRect b) { return b.adjusted(0, 16 + 4, 0, 0); }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TThmHost host(vt::Toolbar);
+    TTbrRootItem root;
+    TThmItem *item = Add<TThmItem>(&root, "Bold");
+    item->SetOptions(c.Options);
+    item->SetImages(&images);
+    item->SetImageIndex(0);
+    item->SetDisplayMode(TTbrItemDisplayMode::nbdmImageAndText);
+    TTbrView view(&host, nullptr, &root, true);
+    view.Orientation = c.Orientation;
+    view.ValidatePositions();
+    TTbrItemViewer *viewer = view.Find(item);
+    const QRect client(QPoint(0, 0), Measured(viewer));
+    QImage image(client.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter);
+    canvas.SetFont(host.TextMeasure.Font());
+    TSwitchTheme::CaptionRects.clear();
+    viewer->Paint(canvas, client, false, false, false);
+    ASSERT_EQ(TSwitchTheme::CaptionRects.size(), 1);
+    EXPECT_EQ(TSwitchTheme::CaptionRects[0], c.Expected(client.adjusted(2, 2, -2, -2)));
   }
 }
 
