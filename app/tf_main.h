@@ -160,6 +160,10 @@ public:
   // Throws ERegistryException when the store cannot be written.
   void SaveWindowState();
   void LoadWindowState();
+  // Places the window whole on the free area of its screen, the window
+  // system's frame included, shrunk where the screen is too small; run once
+  // the options' fonts are applied and again once the frame is known.
+  void KeepWholeOnScreen();
   // The toolbars under "ToolBars": which items show (one value per item
   // name, a missing one shows the item) and where each toolbar stands; the
   // items are read again when the options are cancelled.
@@ -480,6 +484,7 @@ private:
   bool commandClose_ = false;   // a command closes the window, not its close button
   int busy_ = 0;                // a command or modal dialog is running
   int layoutPosition_ = 0;      // how the list stands now: 0 left of the editor, 1 above it
+  bool framedPlacementAsked_ = false;  // the placement once the window system has framed the window
   bool startupStarted_ = false; // FormShow ran (StartupDone is set once the file to show is chosen)
   bool autosaving_ = false;     // a tick is saving: the next one waits
   bool askingToEnd_ = false;    // the end-of-session question is on screen

@@ -217,9 +217,36 @@ void Tf_Main::FormCreate() {
   HelpFilePath = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
 }
 
+namespace {
+
+// Runs the window's placement once more when its window first shows on the
+// screen: by then the window system has put its frame around it.
+class FramedPlacement : public QObject {
+public:
+  FramedPlacement(Tf_Main &w, QWindow *window) : QObject(window), w_(w) { window->installEventFilter(this); }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed()) {
+      o->removeEventFilter(this);
+      deleteLater();
+      // After the exposure is handled, not inside it.
+      QMetaObject::invokeMethod(&w_, [w = &w_] { w->KeepWholeOnScreen(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+private:
+  Tf_Main &w_;
+};
+
+} // namespace
+
 void Tf_Main::showEvent(QShowEvent *e) {
   QMainWindow::showEvent(e);
   FormShow();
+  if (!framedPlacementAsked_ && windowHandle()) {
+    framedPlacementAsked_ = true;
+    new FramedPlacement(*this, windowHandle());
+  }
 }
 
 void Tf_Main::FormShow() {
@@ -231,6 +258,7 @@ void Tf_Main::FormShow() {
   m_Card->setWordWrap(actions_->item(QStringLiteral("Wordwrap1"))->isChecked());
   a_LockExecute(false);
   ApplyOptions();
+  KeepWholeOnScreen();
   FileModified = false;
   CurrentFileName = pending::FreeNewFileName();
   // A temporary folder whose name another user took first is said at start;
