@@ -444,7 +444,11 @@ private:
   void wireActionCommands();  // card actions and dialling (tf_main_actions.cpp)
   void wireImportCommands();  // import of card-index and text files (tf_main_import.cpp)
   // `progress` is told the card reached while cards are searched; Cancel in it stops the search.
-  bool replaceFindStep(bool all, SearchProgress &progress);
+  // One search step of Replace; when it runs out, `outcome` gets what is to
+  // be said (empty for nothing) and the card to return to is shown.
+  bool replaceFindStep(bool all, SearchProgress &progress, QString &outcome);
+  QString replaceAllOutcome() const;
+  void sayReplaceOutcome(const QString &outcome);
   bool selectionMatchesFind() const;
   std::unique_ptr<TCardScanner> replaceScanner_;  // one body reader for a whole Replace All
   // Whether the clipboard holds something the card editor can paste: asked of
