@@ -115,7 +115,13 @@ void Tf_Main::wireFindCommands() {
   connect(dlgReplace, &TFindDialog::replaceAll, this, [this] { dlgReplaceReplaceAll(); });
   MainActions &a = *actions_;
   a.wire(QStringLiteral("a_CardFind"), this, [this] { a_CardFindExecute(); });
-  a.wire(QStringLiteral("a_CardFindNext"), this, [this] { dlgFindFind(); });
+  a.wire(QStringLiteral("a_CardFindNext"), this, [this] {
+    if (dlgFind->FindText().isEmpty())
+      ui().messageBox(QStringLiteral("There is no text to find yet: use Find first."), applicationTitle(),
+                      MB_OK | MB_ICONERROR);
+    else
+      dlgFindFind();
+  });
   a.wire(QStringLiteral("a_CardReplace"), this, [this] { a_CardReplaceExecute(); });
 }
 
