@@ -387,7 +387,7 @@ void Tf_Main::a_LockExecute(bool withSender) {
     ui().messageBox(QStringLiteral("Cards will be locked.\rYou can not edit cards until \"Lock\" button is pressed."),
                     applicationTitle(), MB_OK | MB_ICONWARNING);
   m_Card->setReadOnly(locked);
-  lw_List->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
+  lw_List->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
   if (locked) e_record->setFocus();
   UpdateEditMenu();
   // The formatting toolbar's commands and controls (those not built yet stay disabled).
