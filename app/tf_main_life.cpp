@@ -412,6 +412,9 @@ void Tf_Main::UpdateEditMenu() {
   for (const char *n : {"a_DeleteList", "a_Rename", "a_Duplicate", "a_LoadCardFromFile", "a_InsertPicture",
                         "a_InsertDateTime", "a_CardBackground", "a_PasteSpecial", "a_CardUnformat", "a_SortCardLines"})
     a[QString::fromLatin1(n)]->setEnabled(hasSelection);
+  // With no title selected Delete still asks about the current card: the
+  // one in the editor, whose title keeps the list's focus.
+  if (unlocked && selected == 0 && CurrentCard()) a[QStringLiteral("a_DeleteList")]->setEnabled(true);
   // Objects cannot be made here (no object server): Insert Object stays off.
   a[QStringLiteral("a_InsertObject")]->setEnabled(false);
   a[QStringLiteral("a_Add")]->setEnabled(unlocked);
