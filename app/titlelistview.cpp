@@ -260,14 +260,6 @@ void TitleListView::changeEvent(QEvent *event) {
   QListView::changeEvent(event);
 }
 
-bool TitleListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
-  if (trigger == SelectedClicked && event) {
-    const auto *input = dynamic_cast<const QInputEvent *>(event);
-    if (input && (input->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) return false;
-  }
-  return QListView::edit(index, trigger, event);
-}
-
 void TitleListView::mouseDoubleClickEvent(QMouseEvent *event) {
   // Editing on a double click stops the edit a click has started waiting for.
   const QModelIndex index = indexAt(event->position().toPoint());

@@ -14,7 +14,6 @@ class TitleListView : public QListView {
   Q_OBJECT
 public:
   explicit TitleListView(QWidget *parent = nullptr);
-  using QListView::edit;
 
   QRect visualRect(const QModelIndex &index) const override;
   void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -38,9 +37,6 @@ protected:
   void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                    const QList<int> &roles = QList<int>()) override;
   void changeEvent(QEvent *event) override;
-  // A click on the title already selected edits it in place; a click with
-  // Ctrl or Shift only changes the selection.
-  bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
   // A double click renames through the Rename box: the in-place edit its
   // first click asked for is dropped before the box opens.
   void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -366,25 +366,40 @@ TEST_F(CardCommandsTest, DoubleAndCtrlClicksOnTheSelectedTitleDoNotEditInPlace) 
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   cards({"alpha", "bravo"});
   QListView *list = window->lw_List;
+  // The Rename box is modal: events go on while it is up, for longer than
+  // the double-click time. No title editor opens meanwhile.
+  struct ModalUi : ScriptedUi {
+    QListView *list = nullptr;
+    bool editorWhileUp = false;
+    bool inputQuery(const QString &caption, const QString &label, QString &value) override {
+      bool over = false;
+      QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
+      QTest::qWaitFor([&] { return over; }, 60000);
+      editorWhileUp = titleEditor(list) != nullptr;
+      return ScriptedUi::inputQuery(caption, label, value);
+    }
+  } modal;
+  modal.list = list;
   const struct {
     const char *what;
     bool doubleClick;
   } cases[] = {{"double click", true}, {"Ctrl+click", false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ui.clear();
+    modal.clear();
     window->SelectCard(1);
     list->setFocus();
     const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
     if (c.doubleClick) {
-      ui.answer(Answer::cancelInput());
+      modal.answer(Answer::cancelInput());
       // As the window system delivers it: click, then a press that is a double click.
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
       QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
       QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
       QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
-      ASSERT_FALSE(ui.prompts().empty());
-      EXPECT_EQ(ui.prompts().back().caption, "Rename Card");
+      ASSERT_FALSE(modal.prompts().empty());
+      EXPECT_EQ(modal.prompts().back().caption, "Rename Card");
+      EXPECT_FALSE(modal.editorWhileUp);
     } else {
       QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
       EXPECT_EQ(window->SelectedCardCount(), 0);
