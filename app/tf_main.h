@@ -160,6 +160,10 @@ public:
   // Throws ERegistryException when the store cannot be written.
   void SaveWindowState();
   void LoadWindowState();
+  // Places the window whole on the free area of its screen, the window
+  // system's frame included, shrunk where the screen is too small; run once
+  // the options' fonts are applied and again once the frame is known.
+  void KeepWholeOnScreen();
   // The toolbars under "ToolBars": which items show (one value per item
   // name, a missing one shows the item) and where each toolbar stands; the
   // items are read again when the options are cancelled.
@@ -443,7 +447,11 @@ private:
   void wireActionCommands();  // card actions and dialling (tf_main_actions.cpp)
   void wireImportCommands();  // import of card-index and text files (tf_main_import.cpp)
   // `progress` is told the card reached while cards are searched; Cancel in it stops the search.
-  bool replaceFindStep(bool all, SearchProgress &progress);
+  // One search step of Replace; when it runs out, `outcome` gets what is to
+  // be said (empty for nothing) and the card to return to is shown.
+  bool replaceFindStep(bool all, SearchProgress &progress, QString &outcome);
+  QString replaceAllOutcome() const;
+  void sayReplaceOutcome(const QString &outcome);
   bool selectionMatchesFind() const;
   std::unique_ptr<TCardScanner> replaceScanner_;  // one body reader for a whole Replace All
   // Whether the clipboard holds something the card editor can paste: asked of
@@ -483,6 +491,7 @@ private:
   bool commandClose_ = false;   // a command closes the window, not its close button
   int busy_ = 0;                // a command or modal dialog is running
   int layoutPosition_ = 0;      // how the list stands now: 0 left of the editor, 1 above it
+  bool framedPlacementAsked_ = false;  // the placement once the window system has framed the window
   bool startupStarted_ = false; // FormShow ran (StartupDone is set once the file to show is chosen)
   bool autosaving_ = false;     // a tick is saving: the next one waits
   bool askingToEnd_ = false;    // the end-of-session question is on screen

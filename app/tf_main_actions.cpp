@@ -215,13 +215,30 @@ void Tf_Main::a_DialExecute() {
   }
 }
 
-void Tf_Main::a_SendEMailExecute() { SendEMailTo(e_Action->Text()); }
+void Tf_Main::a_SendEMailExecute() {
+  const QString address = e_Action->Text();
+  if (address.trimmed().isEmpty()) {
+    reportFailure(QStringLiteral("There is no e-mail address to send to."));
+    return;
+  }
+  SendEMailTo(address);
+}
 
-void Tf_Main::a_BrowseWWWExecute() { BrowseTo(e_Action->Text()); }
+void Tf_Main::a_BrowseWWWExecute() {
+  const QString address = e_Action->Text();
+  if (address.trimmed().isEmpty()) {
+    reportFailure(QStringLiteral("There is no web address to browse."));
+    return;
+  }
+  BrowseTo(address);
+}
 
 void Tf_Main::a_RunApplicationExecute() {
   const QString command = e_Action->Text().trimmed();
-  if (command.isEmpty()) return;
+  if (command.isEmpty()) {
+    reportFailure(QStringLiteral("There is no program to run."));
+    return;
+  }
   // A card file may come from someone else: nothing it names runs unasked.
   if (!confirm(QStringLiteral("Run this program?\r\n") + command)) return;
   const QStringList parts = QProcess::splitCommand(command);
@@ -229,7 +246,14 @@ void Tf_Main::a_RunApplicationExecute() {
     reportFailure(QStringLiteral("Cannot start ") + command + QLatin1Char('.'));
 }
 
-void Tf_Main::a_GoToCardExecute() { e_record->setText(e_Action->Text()); }
+void Tf_Main::a_GoToCardExecute() {
+  const QString title = e_Action->Text();
+  if (title.trimmed().isEmpty()) {
+    reportFailure(QStringLiteral("There is no card title to go to."));
+    return;
+  }
+  e_record->setText(title);
+}
 
 void Tf_Main::a_SetPhoneNumberExecute() {
   TCrd *card = CurrentCard();

@@ -447,8 +447,9 @@ void Tf_Main::a_CutListExecute() {
   // Under the lock nothing changes a card: no half cut that only copies.
   if (IsLocked()) return;
   a_CopyListExecute();
-  // Deleting goes through the command's own enabling, so a locked list is only copied.
-  if (actions_->get(QStringLiteral("a_DeleteList"))->isEnabled()) a_DeleteListExecute();
+  // Deleting goes through the command's own enabling, so a locked list is
+  // only copied; with no title selected nothing was copied, and nothing goes.
+  if (SelectedCardCount() > 0 && actions_->get(QStringLiteral("a_DeleteList"))->isEnabled()) a_DeleteListExecute();
 }
 
 void Tf_Main::a_PasteListExecute() {
@@ -472,16 +473,17 @@ void Tf_Main::a_PasteListExecute() {
 void Tf_Main::a_DeleteListExecute() {
   if (IsLocked() || !actions_->get(QStringLiteral("a_DeleteList"))->isEnabled()) return;
   const int remembered = CurrentCardIndex();
-  // Only the selected cards: with one selected that one, even when the focus
-  // rests on another item; with none, nothing.
+  // With one selected that one, even when the focus rests on another item;
+  // with none, the current card (the focused one), when there is one.
   const QList<int> selected = SelectedCardIndexes();
   std::vector<TCrdPtr> doomed;
-  if (selected.size() == 1) {
-    const TCrdPtr card = FilteredCards.Ptr(selected.first());
-    if (ui().messageBox(QStringLiteral("Delete Card \"") + card->Title + QStringLiteral("\"?"),
-                        QStringLiteral("Confirm"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+  if (selected.size() < 2) {
+    const int at = selected.isEmpty() ? remembered : selected.first();
+    const TCrdPtr card = at >= 0 ? FilteredCards.Ptr(at) : TCrdPtr();
+    if (card && ui().messageBox(QStringLiteral("Delete Card \"") + card->Title + QStringLiteral("\"?"),
+                                QStringLiteral("Confirm"), MB_YESNO | MB_ICONQUESTION) == IDYES)
       doomed.push_back(card);
-  } else if (selected.size() > 1) {
+  } else {
     if (ui().messageBox(QStringLiteral("Delete selected cards?"), QStringLiteral("Confirm"),
                         MB_YESNO | MB_ICONQUESTION) == IDYES)
       for (int i : selected) doomed.push_back(FilteredCards.Ptr(i));

@@ -387,12 +387,16 @@ void Tf_Main::a_SortCardLinesExecute() {
   if (ui().messageBox(QStringLiteral("After card lines sorting,\r\nall text formatting will be changed to default.\r\nAre you sure to do that?"),
                       QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
-  QStringList lines = m_Card->text().split(kCaret);
+  // The lines as Lines counts them: a final empty paragraph (the break that
+  // ends the text) is no line, so it is not sorted to the top and the text
+  // ends as it did.
+  QStringList lines = m_Card->Lines().ToStringList();
+  const bool endsWithBreak = m_Card->text().endsWith(kCaret);
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(lines.begin(), lines.end(),
                    [&](const QString &x, const QString &y) { return collator.compare(x, y) < 0; });
-  m_Card->setText(lines.join(kCaret));
+  m_Card->setText(lines.join(kCaret) + (endsWithBreak ? kCaret : QString()));
   FileModified = true;
   CardBodyChanged = true;
 }

@@ -115,7 +115,13 @@ void Tf_Main::wireFindCommands() {
   connect(dlgReplace, &TFindDialog::replaceAll, this, [this] { dlgReplaceReplaceAll(); });
   MainActions &a = *actions_;
   a.wire(QStringLiteral("a_CardFind"), this, [this] { a_CardFindExecute(); });
-  a.wire(QStringLiteral("a_CardFindNext"), this, [this] { dlgFindFind(); });
+  a.wire(QStringLiteral("a_CardFindNext"), this, [this] {
+    if (dlgFind->FindText().isEmpty())
+      ui().messageBox(QStringLiteral("There is no text to find yet: use Find first."), applicationTitle(),
+                      MB_OK | MB_ICONERROR);
+    else
+      dlgFindFind();
+  });
   a.wire(QStringLiteral("a_CardReplace"), this, [this] { a_CardReplaceExecute(); });
 }
 
@@ -234,7 +240,7 @@ void replaceSelection(Tf_Main &w) {
 
 } // namespace
 
-bool Tf_Main::replaceFindStep(bool all, SearchProgress &progress) {
+bool Tf_Main::replaceFindStep(bool all, SearchProgress &progress, QString &outcome) {
   const QString text = dlgReplace->FindText();
   const int flags = searchFlags(*dlgReplace);
   int foundEnd = 0;
@@ -263,10 +269,10 @@ bool Tf_Main::replaceFindStep(bool all, SearchProgress &progress) {
   }
   if (pos < 0) {
     // A cancelled Replace All still tells what it has done; a cancelled single search says nothing.
-    const QString message = all ? QString::number(ReplaceCount) + QStringLiteral(" replacements has made.")
-                                : QStringLiteral("Can not find ") + text;
-    progress.close();
-    if (all || !cancelled) ui().messageBox(message, applicationTitle(), MB_OK | MB_ICONINFORMATION);
+    if (all)
+      outcome = replaceAllOutcome();
+    else if (!cancelled)
+      outcome = QStringLiteral("Can not find ") + text;
     actions_->get(QStringLiteral("a_CardFindNext"))->setEnabled(false);
     SelectCard(ReplaceReturnIndex);
     return false;
@@ -279,65 +285,87 @@ bool Tf_Main::replaceFindStep(bool all, SearchProgress &progress) {
   return true;
 }
 
+QString Tf_Main::replaceAllOutcome() const {
+  return QString::number(ReplaceCount) + QStringLiteral(" replacements has made.");
+}
+
+// How a replace ended is said once the search has let go of the window (the
+// progress window closed, the list and the editor painting again, the card
+// it returned to shown with its header, status and action text), so the
+// message stands over a window that shows what it says.
+void Tf_Main::sayReplaceOutcome(const QString &outcome) {
+  if (!outcome.isEmpty()) ui().messageBox(outcome, applicationTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
 void Tf_Main::dlgReplaceFind() {
   if (dlgReplace->FindText().isEmpty()) return;
-  SearchScope scope(*this, nullptr, actionTextItem(*this));
-  SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
-  Finally done([this] { replaceScanner_.reset(); });
-  try {
-    replaceFindStep(false, progress);
-  } catch (const ECardError &e) {
-    progress.close();
-    reportCardError(e);
+  QString outcome;
+  {
+    SearchScope scope(*this, nullptr, actionTextItem(*this));
+    SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
+    Finally done([this] { replaceScanner_.reset(); });
+    try {
+      replaceFindStep(false, progress, outcome);
+    } catch (const ECardError &e) {
+      progress.close();
+      reportCardError(e);
+    }
   }
+  sayReplaceOutcome(outcome);
 }
 
 void Tf_Main::dlgReplaceReplace() {
   if (dlgReplace->FindText().isEmpty()) return;
-  SearchScope scope(*this, nullptr, actionTextItem(*this));
-  SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
-  Finally done([this] { replaceScanner_.reset(); });
-  try {
-    // Only a selection that still is a hit is replaced; else the next hit is looked for first.
-    if (!IsLocked() && selectionMatchesFind()) replaceSelection(*this);
-    replaceFindStep(false, progress);
-  } catch (const ECardError &e) {
-    progress.close();
-    reportCardError(e);
+  QString outcome;
+  {
+    SearchScope scope(*this, nullptr, actionTextItem(*this));
+    SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
+    Finally done([this] { replaceScanner_.reset(); });
+    try {
+      // Only a selection that still is a hit is replaced; else the next hit is looked for first.
+      if (!IsLocked() && selectionMatchesFind()) replaceSelection(*this);
+      replaceFindStep(false, progress, outcome);
+    } catch (const ECardError &e) {
+      progress.close();
+      reportCardError(e);
+    }
   }
+  sayReplaceOutcome(outcome);
 }
 
 void Tf_Main::dlgReplaceReplaceAll() {
   if (dlgReplace->FindText().isEmpty() || IsLocked()) return;
-  SearchScope scope(*this, nullptr, actionTextItem(*this));
-  QuietShowScope quiet(*this);
-  SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
-  Finally done([this] { replaceScanner_.reset(); });
-  ReplaceCount = 0;
-  try {
-    // A hit already selected is the first replacement. The loop moves on
-    // behind each inserted text, so a replacement holding the find text is
-    // not found again.
-    if (selectionMatchesFind()) {
-      replaceSelection(*this);
-      ++ReplaceCount;
-    }
-    while (replaceFindStep(true, progress)) {
-      ++ReplaceCount;
-      replaceSelection(*this);
-      if (!progress.step(CurrentCardIndex())) {
-        // Cancelled between two hits: the count so far is reported as at the end.
-        progress.close();
-        ui().messageBox(QString::number(ReplaceCount) + QStringLiteral(" replacements has made."), applicationTitle(),
-                        MB_OK | MB_ICONINFORMATION);
-        SelectCard(ReplaceReturnIndex);
-        break;
+  QString outcome;
+  {
+    SearchScope scope(*this, nullptr, actionTextItem(*this));
+    QuietShowScope quiet(*this);
+    SearchProgress progress(QStringLiteral("Replace"), FilteredCards.Count());
+    Finally done([this] { replaceScanner_.reset(); });
+    ReplaceCount = 0;
+    try {
+      // A hit already selected is the first replacement. The loop moves on
+      // behind each inserted text, so a replacement holding the find text is
+      // not found again.
+      if (selectionMatchesFind()) {
+        replaceSelection(*this);
+        ++ReplaceCount;
       }
+      while (replaceFindStep(true, progress, outcome)) {
+        ++ReplaceCount;
+        replaceSelection(*this);
+        if (!progress.step(CurrentCardIndex())) {
+          // Cancelled between two hits: the count so far is reported as at the end.
+          outcome = replaceAllOutcome();
+          SelectCard(ReplaceReturnIndex);
+          break;
+        }
+      }
+    } catch (const ECardError &e) {
+      progress.close();
+      reportCardError(e);
     }
-  } catch (const ECardError &e) {
-    progress.close();
-    reportCardError(e);
   }
+  sayReplaceOutcome(outcome);
 }
 
 } // namespace qel

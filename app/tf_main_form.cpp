@@ -227,7 +227,9 @@ void Tf_Main::buildForm() {
   lw_List->setObjectName(QStringLiteral("lw_List"));
   lw_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lw_List->setUniformItemSizes(true);  // no per-item measuring with many thousands of titles
-  lw_List->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  // A click on the title already selected edits it in place (after the
+  // double-click time, so a double click still opens Rename); F2 is Rename's.
+  lw_List->setEditTriggers(QAbstractItemView::SelectedClicked);
   listLayout->addWidget(pn_filterbox);
   listLayout->addWidget(lw_List, 1);
 

@@ -104,8 +104,7 @@ bool Tf_Main::ApplicationHelp(unsigned command, quintptr data) {
     HelpPopup(int(data));
     break;
   case HELP_FINDER:
-    // Its number names no page: the contents.
-    HtmlHelpCommand(HH_DISPLAY_TOPIC, 0);
+    HtmlHelpCommand(HH_DISPLAY_TOPIC, data);
     break;
   case HELP_SETPOPUP_POS:
     popupPosition_ = UnpackPoint(data);

@@ -207,9 +207,36 @@ void Tf_Main::FormCreate() {
   HelpFilePath = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
 }
 
+namespace {
+
+// Runs the window's placement once more when its window first shows on the
+// screen: by then the window system has put its frame around it.
+class FramedPlacement : public QObject {
+public:
+  FramedPlacement(Tf_Main &w, QWindow *window) : QObject(window), w_(w) { window->installEventFilter(this); }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed()) {
+      o->removeEventFilter(this);
+      deleteLater();
+      // After the exposure is handled, not inside it.
+      QMetaObject::invokeMethod(&w_, [w = &w_] { w->KeepWholeOnScreen(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+private:
+  Tf_Main &w_;
+};
+
+} // namespace
+
 void Tf_Main::showEvent(QShowEvent *e) {
   QMainWindow::showEvent(e);
   FormShow();
+  if (!framedPlacementAsked_ && windowHandle()) {
+    framedPlacementAsked_ = true;
+    new FramedPlacement(*this, windowHandle());
+  }
 }
 
 void Tf_Main::FormShow() {
@@ -221,6 +248,7 @@ void Tf_Main::FormShow() {
   m_Card->setWordWrap(actions_->item(QStringLiteral("Wordwrap1"))->isChecked());
   a_LockExecute(false);
   ApplyOptions();
+  KeepWholeOnScreen();
   FileModified = false;
   CurrentFileName = pending::FreeNewFileName();
   // A temporary folder whose name another user took first is said at start;
@@ -349,7 +377,7 @@ void Tf_Main::a_LockExecute(bool withSender) {
     ui().messageBox(QStringLiteral("Cards will be locked.\rYou can not edit cards until \"Lock\" button is pressed."),
                     applicationTitle(), MB_OK | MB_ICONWARNING);
   m_Card->setReadOnly(locked);
-  lw_List->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
+  lw_List->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
   if (locked) e_record->setFocus();
   UpdateEditMenu();
   // The formatting toolbar's commands and controls (those not built yet stay disabled).
@@ -374,6 +402,9 @@ void Tf_Main::UpdateEditMenu() {
   for (const char *n : {"a_DeleteList", "a_Rename", "a_Duplicate", "a_LoadCardFromFile", "a_InsertPicture",
                         "a_InsertDateTime", "a_CardBackground", "a_PasteSpecial", "a_CardUnformat", "a_SortCardLines"})
     a[QString::fromLatin1(n)]->setEnabled(hasSelection);
+  // With no title selected Delete still asks about the current card: the
+  // one in the editor, whose title keeps the list's focus.
+  if (unlocked && selected == 0 && CurrentCard()) a[QStringLiteral("a_DeleteList")]->setEnabled(true);
   // Objects cannot be made here (no object server): Insert Object stays off.
   a[QStringLiteral("a_InsertObject")]->setEnabled(false);
   a[QStringLiteral("a_Add")]->setEnabled(unlocked);

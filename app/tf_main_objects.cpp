@@ -4,6 +4,7 @@
 #include "app/guards.h"
 #include "app/mainactions.h"
 #include "app/tf_main.h"
+#include "platform/uiservices.h"
 
 #include <QAction>
 
@@ -19,7 +20,14 @@ void Tf_Main::wireObjectCommands() {
   insert->setEnabled(false);
 }
 
-void Tf_Main::a_PasteSpecialExecute() { m_Card->PasteSpecialDialog(); }
+void Tf_Main::a_PasteSpecialExecute() {
+  if (!m_Card->CanPaste()) {
+    ui().messageBox(QStringLiteral("There is nothing on the clipboard to paste."), applicationTitle(),
+                    MB_OK | MB_ICONERROR);
+    return;
+  }
+  m_Card->PasteSpecialDialog();
+}
 
 void Tf_Main::a_InsertObjectExecute() {
   WaitCursor wait;

@@ -98,6 +98,30 @@ void Tf_Main::LoadWindowState() {
   LoadToolbars();
 }
 
+void Tf_Main::KeepWholeOnScreen() {
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  QList<QRect> screens;
+  for (const QScreen *s : QGuiApplication::screens()) screens << s->availableGeometry();
+  // The window system's frame around the window: known once it has framed it
+  // (none before).
+  const QRect inner = geometry();
+  const QRect outer = frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  // What the window's content needs at the fonts it has now: the stored size
+  // is made up to it, as the layout would do once the window shows.
+  if (layout()) layout()->activate();
+  const QSize needed = layout() ? layout()->totalMinimumSize() : minimumSizeHint();
+  const QRect placed = PlaceOnScreens(QRect(inner.topLeft(), inner.size().expandedTo(needed)), screens,
+                                      kMinWindowSize, frame.isNull() ? QMargins() : frame);
+  if (placed == inner) return;
+  // A screen too small for the content: the panes give way, the window
+  // stays whole on the screen.
+  if (placed.width() < needed.width() || placed.height() < needed.height())
+    setMinimumSize(placed.size().boundedTo(needed));
+  setGeometry(placed);
+}
+
 namespace {
 
 // The toolbar items whose showing is the user's choice: every named item

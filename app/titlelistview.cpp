@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -257,6 +258,13 @@ void TitleListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &b
 void TitleListView::changeEvent(QEvent *event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) rowHeight_ = -1;
   QListView::changeEvent(event);
+}
+
+void TitleListView::mouseDoubleClickEvent(QMouseEvent *event) {
+  // Editing on a double click stops the edit a click has started waiting for.
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) QListView::edit(index, DoubleClicked, event);
+  QListView::mouseDoubleClickEvent(event);
 }
 
 } // namespace qel

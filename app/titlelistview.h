@@ -37,6 +37,9 @@ protected:
   void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                    const QList<int> &roles = QList<int>()) override;
   void changeEvent(QEvent *event) override;
+  // A double click renames through the Rename box: the in-place edit its
+  // first click asked for is dropped before the box opens.
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
   // Whether the rows are laid out here (one column) rather than by the list view.

@@ -4,6 +4,10 @@
 #include "settings/printerstate.h"
 #include "settings/registry2000.h"
 
+#include <QRegion>
+
+#include <algorithm>
+
 namespace qel {
 
 namespace {
@@ -95,23 +99,25 @@ bool ReadOptionBool(const QString &name) {
 
 namespace qel {
 
-QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &available, const QSize &minimum) {
+QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &available, const QSize &minimum, const QMargins &frame) {
   QRect r = stored;
   r.setWidth(std::max(r.width(), minimum.width()));
   r.setHeight(std::max(r.height(), minimum.height()));
   if (available.isEmpty()) return r;
 
-  // Enough of the top edge to take hold of the window: its full width, up to 100 pixels.
-  const int grip = std::min(r.width(), 100);
-  const QRect top(r.left(), r.top(), r.width(), std::min(r.height(), 30));
+  // Where it is, it stays when it lies whole on the free area, frame and all
+  // (across two screens too).
+  QRect outer = r.marginsAdded(frame);
+  QRegion free;
+  for (const QRect &a : available) free += a;
+  if (free.intersected(outer) == QRegion(outer)) return r;
+
+  // Otherwise onto the screen it overlaps most (the first when none),
+  // shrunk to that screen where it must be, and moved no further than needed.
   int best = 0;
   qint64 bestArea = -1;
-  bool reachable = false;
   for (int i = 0; i < available.size(); ++i) {
-    const QRect a = available.at(i);
-    const QRect edge = top.intersected(a);
-    if (!edge.isEmpty() && edge.width() >= grip) reachable = true;
-    const QRect overlap = r.intersected(a);
+    const QRect overlap = outer.intersected(available.at(i));
     const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
     if (area > bestArea) {
       bestArea = area;
@@ -119,19 +125,13 @@ QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &available, const Q
     }
   }
   const QRect screen = available.at(best);
-  bool shrunk = false;
-  if (r.width() > screen.width()) {
-    r.setWidth(std::max(screen.width(), 1));
-    shrunk = true;
-  }
-  if (r.height() > screen.height()) {
-    r.setHeight(std::max(screen.height(), 1));
-    shrunk = true;
-  }
-  if (reachable && bestArea > 0 && !shrunk) return r;
-  r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() - r.width() + 1));
-  r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() - r.height() + 1));
-  return r;
+  const int frameWidth = frame.left() + frame.right();
+  const int frameHeight = frame.top() + frame.bottom();
+  if (outer.width() > screen.width()) outer.setWidth(std::max(screen.width(), frameWidth + 1));
+  if (outer.height() > screen.height()) outer.setHeight(std::max(screen.height(), frameHeight + 1));
+  outer.moveLeft(std::clamp(outer.left(), screen.left(), std::max(screen.left(), screen.right() - outer.width() + 1)));
+  outer.moveTop(std::clamp(outer.top(), screen.top(), std::max(screen.top(), screen.bottom() - outer.height() + 1)));
+  return outer.marginsRemoved(frame);
 }
 
 } // namespace qel

@@ -37,14 +37,17 @@ bool ReadOptionBool(const QString &name);
 } // namespace qel
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 namespace qel {
 
-// Where a stored window rectangle may go: its size shrunk to the screen and
-// kept from `minimum` up, and, when too little of its top edge lies on any of
-// the `available` screen areas to grab it, moved onto the screen it overlaps
-// most (the first screen when it overlaps none).
-QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &available, const QSize &minimum);
+// Where a window whose inner area is `stored` may go: its size kept from
+// `minimum` up; where it is when it lies whole, with the window system's
+// `frame` around it, on the `available` screen areas; otherwise on the screen
+// it overlaps most (the first screen when it overlaps none), shrunk to that
+// screen where it must be and moved no further than needed.
+QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &available, const QSize &minimum,
+                     const QMargins &frame = QMargins());
 
 } // namespace qel

@@ -132,7 +132,7 @@ bool HtmlHelp(QWidget *, const QString &file, unsigned command, quintptr data, c
   };
   switch (command) {
   case HH_DISPLAY_TOPIC:
-    return show(page);
+    return show(data ? folder.PageOfContext(int(data)) : page);
   case HH_HELP_CONTEXT:
     return show(folder.PageOfContext(int(data)));
   case HH_DISPLAY_TEXT_POPUP: {

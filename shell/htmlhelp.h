@@ -16,7 +16,8 @@ class QWidget;
 namespace qel {
 
 enum HHCommand : unsigned {
-  HH_DISPLAY_TOPIC = 0x0000,       // data 0: the page named after "::/" in the file, else the contents page
+  HH_DISPLAY_TOPIC = 0x0000,       // data 0: the page named after "::/" in the file, else the contents page;
+                                   // other data: the topic of that context number (the contents when it has none)
   HH_DISPLAY_TEXT_POPUP = 0x000E,  // the pop-up record's text or topic id
   HH_HELP_CONTEXT = 0x000F,        // data: a context number
   HH_CLOSE_ALL = 0x0012,

@@ -11,6 +11,7 @@
 #include "toolbars/paint/pixelimagelist.h"
 #include "toolbars/paint/thmedititem.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -453,6 +454,36 @@ TEST_F(ActionsTest, RunApplicationAsksFirstAndStartsWithoutAShell) {
   ASSERT_EQ(ui.prompts().size(), 2u);
   EXPECT_EQ(ui.prompts()[1].detail, "/usr/bin/editor");
   EXPECT_EQ(ui.prompts()[1].arguments, (QStringList{"my notes.txt;", "rm", "x"}));
+}
+
+// A command with nothing to act on says what is missing and hands nothing on.
+TEST_F(ActionsTest, ACommandWithNothingToActOnSaysWhatIsMissing) {
+  addCard("a", "x");
+  show("a");
+  typeAction(QString());
+  QApplication::clipboard()->clear();
+  const struct {
+    const char *action;
+    const char *message;
+  } cases[] = {
+      {"a_Dial", "There is no phone number to dial."},
+      {"a_SendEMail", "There is no e-mail address to send to."},
+      {"a_BrowseWWW", "There is no web address to browse."},
+      {"a_RunApplication", "There is no program to run."},
+      {"a_GoToCard", "There is no card title to go to."},
+      {"a_CardFindNext", "There is no text to find yet: use Find first."},
+      {"a_PasteSpecial", "There is nothing on the clipboard to paste."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.action);
+    ui.clear();
+    ui.answerButton(IDOK);
+    ASSERT_TRUE(action(c.action)->isEnabled());
+    action(c.action)->trigger();
+    ASSERT_EQ(ui.prompts().size(), 1u);
+    EXPECT_EQ(ui.prompts()[0].text, QString::fromLatin1(c.message));
+  }
+  EXPECT_EQ(FilteredCards.Count(), 1) << "the list stays as it was";
 }
 
 TEST_F(ActionsTest, SelectingTextPutsTheWordAroundItIntoTheActionText) {

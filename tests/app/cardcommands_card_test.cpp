@@ -9,12 +9,22 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
 #include "toolbars/qt/tbtoolbar.h"
 
 using namespace qel;
 using namespace qel::test;
 
 namespace {
+// The editor open on a title of the list, if any.
+QLineEdit *titleEditor(QListView *list) {
+  for (QLineEdit *e : list->viewport()->findChildren<QLineEdit *>())
+    if (e->isVisible()) return e;
+  return nullptr;
+}
 const QByteArray kRich = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\r\n\\f0 plain {\\b bold}\\par\r\nsecond\\par\r\n}\r\n";
 }
 
@@ -288,4 +298,117 @@ TEST_F(CardCommandsTest, TitleEditedInTheListRenamesTheCard) {
   EXPECT_EQ(FilteredCards.Strings(0), "aardvark");  // sorted by title
   EXPECT_EQ(window->CurrentCard(), bravo.get());
   EXPECT_TRUE(FileModified);
+}
+
+// A click on the title already selected opens it for editing in place (once
+// the double-click time is over): Enter renames the card as Rename does, Esc
+// leaves it as it was, and under the lock no editor opens.
+TEST_F(CardCommandsTest, AClickOnTheSelectedTitleEditsItInPlace) {
+  // Shown first: showing starts the program with a new file.
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo", "charlie"});
+  QListView *list = window->lw_List;
+  const struct {
+    const char *what;
+    bool locked;
+    Qt::Key key;
+    QStringList titles;
+  } cases[] = {
+      {"Esc", false, Qt::Key_Escape, {"alpha", "bravo", "charlie"}},
+      {"Enter", false, Qt::Key_Return, {"alpha", "zulu", "charlie"}},
+      {"locked", true, Qt::Key_Return, {"alpha", "zulu", "charlie"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.locked) {
+      ui.answerButton(IDOK);
+      action("a_Lock")->trigger();
+      ASSERT_TRUE(window->IsLocked());
+    }
+    FileModified = false;
+    window->SelectCard(1);
+    list->setFocus();
+    const int row = window->CurrentCardIndex();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    if (c.locked) {
+      // A timer of the double-click time started after the click ends after the list's own.
+      bool over = false;
+      QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 60000));
+      EXPECT_FALSE(titleEditor(list));
+      EXPECT_FALSE(window->TitleEditing);
+      continue;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titleEditor(list) != nullptr; }, 60000));
+    EXPECT_TRUE(window->TitleEditing);
+    EXPECT_FALSE(window->b_Filter->isEnabled());
+    QLineEdit *editor = titleEditor(list);
+    EXPECT_EQ(editor->text(), "bravo");
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, QStringLiteral("zulu"));
+    QTest::keyClick(editor, c.key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TitleEditing && allTitles() == c.titles; }, 60000))
+        << allTitles().join(u',').toStdString();
+    QApplication::processEvents();  // a rename still queued would show now
+    EXPECT_EQ(allTitles(), c.titles);
+    EXPECT_EQ(FileModified, c.key == Qt::Key_Return);
+    EXPECT_EQ(window->CurrentCard()->Title, c.titles.at(1));
+  }
+}
+
+// A double click on the selected title opens the Rename box; the in-place
+// edit its first click started waiting for does not follow. A Ctrl+click
+// only takes the title out of the selection.
+TEST_F(CardCommandsTest, DoubleAndCtrlClicksOnTheSelectedTitleDoNotEditInPlace) {
+  // Shown first: showing starts the program with a new file.
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo"});
+  QListView *list = window->lw_List;
+  // The Rename box is modal: events go on while it is up, for longer than
+  // the double-click time. No title editor opens meanwhile.
+  struct ModalUi : ScriptedUi {
+    QListView *list = nullptr;
+    bool editorWhileUp = false;
+    bool inputQuery(const QString &caption, const QString &label, QString &value) override {
+      bool over = false;
+      QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
+      QTest::qWaitFor([&] { return over; }, 60000);
+      editorWhileUp = titleEditor(list) != nullptr;
+      return ScriptedUi::inputQuery(caption, label, value);
+    }
+  } modal;
+  modal.list = list;
+  const struct {
+    const char *what;
+    bool doubleClick;
+  } cases[] = {{"double click", true}, {"Ctrl+click", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    modal.clear();
+    window->SelectCard(1);
+    list->setFocus();
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    if (c.doubleClick) {
+      modal.answer(Answer::cancelInput());
+      // As the window system delivers it: click, then a press that is a double click.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+      ASSERT_FALSE(modal.prompts().empty());
+      EXPECT_EQ(modal.prompts().back().caption, "Rename Card");
+      EXPECT_FALSE(modal.editorWhileUp);
+    } else {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+      EXPECT_EQ(window->SelectedCardCount(), 0);
+    }
+    // A timer of the double-click time started after the clicks ends after the list's own.
+    bool over = false;
+    QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 60000));
+    EXPECT_FALSE(titleEditor(list));
+    EXPECT_FALSE(window->TitleEditing);
+  }
 }

@@ -160,6 +160,29 @@ TEST_F(CardCommandsTest, DeleteAsksByTitleOrForTheSelectionAndTakesOnlyTheSelect
   }
 }
 
+// Ctrl+click takes the one selected title out of the selection; the focus
+// stays on it and Del asks about that card, the current one. Ctrl+X, which
+// copies only selected cards, then deletes none.
+TEST_F(CardCommandsTest, DeleteWithNothingSelectedAsksAboutTheCurrentCard) {
+  cards({"alpha", "bravo", "charlie"});
+  window->SelectCard(1);
+  QListView *list = window->lw_List;
+  list->setFocus();
+  const QRect bravo = list->visualRect(list->model()->index(1, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, bravo.center());
+  ASSERT_EQ(window->SelectedCardCount(), 0);
+  ASSERT_EQ(window->CurrentCardIndex(), 1);
+  // Cut took nothing (no title selected), so it deletes nothing either.
+  QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(ui.messageTexts(), QStringList());
+  EXPECT_EQ(allTitles(), (QStringList{"alpha", "bravo", "charlie"}));
+  ui.answerButton(IDYES);
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(ui.messageTexts(), QStringList{"Delete Card \"bravo\"?"});
+  EXPECT_EQ(allTitles(), (QStringList{"alpha", "charlie"}));
+  EXPECT_TRUE(FileModified);
+}
+
 TEST_F(CardCommandsTest, DeleteUnderAFilterLeavesTheCardsOutsideIt) {
   cards({"apple", "apricot", "banana", "cherry"});
   window->e_record->setText(QStringLiteral("ap"));

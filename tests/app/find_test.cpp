@@ -425,6 +425,70 @@ TEST_F(FindTest, ReplaceAllBringsTheWindowUpToDateForTheCardItReturnsTo) {
   EXPECT_EQ(bodyText(*cardTitled("a")), "call 555-1234 lion");
 }
 
+// When the replace says how it ended, the window already shows the card it
+// returned to: header, list highlight, body, status and action text, with the
+// list and the editor painting again.
+TEST_F(FindTest, TheOutcomeOfAReplaceStandsOverTheCardItReturnedTo) {
+  struct Seen {
+    QString header, current, body, action, status;
+    QList<int> selectedRows;
+    bool listPaints = false, editorPaints = false;
+  };
+  struct WatchingUi : qel::test::ScriptedUi {
+    Tf_Main *w = nullptr;
+    std::vector<Seen> seen;
+    int messageBox(const QString &text, const QString &caption, unsigned flags) override {
+      Seen s;
+      s.header = w->pn_Header->text();
+      s.current = w->CurrentCard() ? w->CurrentCard()->Title : QString();
+      s.body = w->m_Card->text();
+      s.action = w->e_Action->Text();
+      s.status = w->StatusPanels[3]->text();
+      for (const QModelIndex &i : w->lw_List->selectionModel()->selectedRows()) s.selectedRows << i.row();
+      s.listPaints = w->lw_List->updatesEnabled();
+      s.editorPaints = w->m_Card->updatesEnabled();
+      seen.push_back(s);
+      return ScriptedUi::messageBox(text, caption, flags);
+    }
+  } watching;
+  watching.w = window.get();
+  AppOptions->SpeedDialLength = 6;
+  cardsWithBodies({{"a", "cat"}, {"b", "dog"}, {"c", "cat at 777-8888"}});
+  const struct {
+    const char *what;
+    const char *find;
+    bool all;
+    const char *message;
+    QString body;
+  } cases[] = {
+      {"Replace All: the card of the last hit", "cat", true, "2 replacements has made.", "lion at 777-8888"},
+      {"no hit: the card shown at the start", "xyz", false, "Can not find xyz", "lion at 777-8888"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    watching.clear();
+    watching.seen.clear();
+    window->SelectCard(2);
+    openReplace(QString::fromLatin1(c.find), QStringLiteral("lion"));  // shows the first card
+    watching.answerButton(IDOK);
+    if (c.all)
+      window->dlgReplaceReplaceAll();
+    else
+      window->dlgReplaceFind();
+    ASSERT_EQ(watching.messageTexts(), QStringList{QString::fromLatin1(c.message)});
+    const Seen &s = watching.seen.at(0);
+    EXPECT_EQ(s.header, "c");
+    EXPECT_EQ(s.current, "c");
+    EXPECT_EQ(s.selectedRows, QList<int>{2});
+    EXPECT_EQ(s.body, c.body);
+    EXPECT_EQ(s.action, "777-8888");
+    EXPECT_EQ(s.status, window->CurrentCard()->LastModifiedText());
+    EXPECT_TRUE(s.listPaints);
+    EXPECT_TRUE(s.editorPaints);
+    window->dlgReplace->hide();
+  }
+}
+
 TEST_F(FindTest, ReplaceWithNoHitReportsAndReturnsToTheCardShownAtTheStart) {
   cardsWithBodies({{"a", "one"}, {"b", "two"}, {"c", "three"}});
   window->SelectCard(2);

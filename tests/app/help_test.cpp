@@ -63,7 +63,9 @@ TEST_F(HelpTest, RequestsAreRoutedToPagesAndPopups) {
       {HELP_CONTEXT, 1302, "page Options.htm#view"},
       {HELP_CONTEXT, 9999, "page Contents.htm"},  // no page for it: the contents
       {HELP_INDEX, 0, "page Contents.htm"},
-      {HELP_FINDER, 7, "page Contents.htm"},      // a number names no page
+      {HELP_FINDER, 7, "page Contents.htm"},      // a number with no topic: the contents
+      {HELP_FINDER, 1100, "page Filter.htm"},     // the topic given
+      {HELP_FINDER, 1302, "page Options.htm#view"},
       {HELP_SETPOPUP_POS, PackPoint(QPoint(30, -40)), "<nothing>"},
       {HELP_CONTEXTPOPUP, 1411, "popup 30,-40 Header and footer co"},
       {HELP_CONTEXTPOPUP, 4242, "<nothing>"},      // no text: no pop-up

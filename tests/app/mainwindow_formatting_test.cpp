@@ -307,6 +307,35 @@ TEST_F(FormattingTest, SortLinesAndRemoveFormatting) {
   EXPECT_EQ(all.effects & re::CFE_BOLD, 0u);
 }
 
+// The break that ends a card's text is no line: it is not sorted to the top,
+// and the sorted card ends as it did.
+TEST_F(FormattingTest, SortLinesKeepsTheFinalBreakAtTheEnd) {
+  openCard("{\\rtf1\\ansi x\\par}");
+  const QByteArray plain = "zebra\r\napple\r\nmango\r\n";
+  re::RichEditControl writer;
+  writer.streamIn(plain, re::SF_TEXT);
+  const QByteArray written = writer.streamOut(re::SF_RTF);  // the RTF written for a plain body
+  struct Case {
+    const char *what;
+    QByteArray body;
+    int format;
+    QString sorted;
+  } cases[] = {
+      {"plain body", plain, re::SF_TEXT, "apple\rmango\rzebra\r"},
+      {"its RTF", written, re::SF_RTF, "apple\rmango\rzebra\r"},
+      {"no final break", "zebra\r\napple", re::SF_TEXT, "apple\rzebra"},
+      {"an empty line inside", "b\r\n\r\na\r\n", re::SF_TEXT, "\ra\rb\r"},
+      {"empty card", "", re::SF_TEXT, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    editor().streamIn(c.body, c.format);
+    ui.answerButton(IDYES);
+    action("a_SortCardLines")->trigger();
+    EXPECT_EQ(editor().text(), c.sorted);
+  }
+}
+
 TEST_F(FormattingTest, DateGoesIntoTheFilterOrTheCard) {
   openCard("{\\rtf1\\ansi card\\par}");
   AppOptions->DateTimeFormat = QStringLiteral("yyyy-mm-dd");

@@ -52,6 +52,37 @@ protected:
     MainWindowTest::TearDown();
   }
 
+  void stopDesktop() {
+    if (wm_.state() != QProcess::NotRunning) {
+      wm_.terminate();
+      wm_.waitForFinished(5000);
+    }
+    x_.Stop();
+  }
+  // The desktop's font scale for the programs started from now on (empty: the default).
+  void setFontDpi(const QString &dpi) {
+    if (dpi.isEmpty())
+      env_.remove(QStringLiteral("QT_FONT_DPI"));
+    else
+      env_.insert(QStringLiteral("QT_FONT_DPI"), dpi);
+  }
+  // The program's window with its frame as the X server shows it: the inner
+  // area grown by the frame extents the window manager gives it.
+  QRect framedRect(const QString &window) {
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", window});
+    auto number = [&](const char *label) {
+      return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info).captured(1).toInt();
+    };
+    const QRect inner(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                      number("Height"));
+    const QStringList extents = run(QStringLiteral("xprop"), {"-id", window, "_NET_FRAME_EXTENTS"})
+                                    .section(QLatin1Char('='), 1)
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (extents.size() != 4) return inner;
+    return inner.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                          extents[3].trimmed().toInt());
+  }
+
   // A private X server of this size with openbox running.
   void startDesktop(const QString &size) {
     ASSERT_TRUE(x_.Start(size)) << "no Xvfb";
@@ -199,4 +230,40 @@ TEST_F(PlacementTest, RestartsGiveBackTheStoredRectangle) {
   endProgram();
   EXPECT_EQ(storedState(), 2);
   EXPECT_EQ(storedRect(), stored);
+}
+
+// At a larger desktop font (QT_FONT_DPI=134, which Qt also takes as the
+// screen's scale) the window lies whole on the screen, frame included: after
+// a start at 100 % on 1600x1000, and at a fresh start on 1280x800. Qt takes
+// the larger font as the screen's scale, so the stored rectangle comes back
+// larger on the screen by that scale.
+TEST_F(PlacementTest, AtALargerFontTheWholeFramedWindowIsOnTheScreen) {
+  const struct {
+    const char *what;
+    const char *size;
+    QRect screen;
+    bool startAt100First;
+  } cases[] = {
+      {"after a start at 100 %", "1600x1000x24", QRect(0, 0, 1600, 1000), true},
+      {"fresh start", "1280x800x24", QRect(0, 0, 1280, 800), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    stopDesktop();
+    QFile::remove(RegistryHiveFile(HKEY_CURRENT_USER));
+    put(QStringLiteral("Options"), QStringLiteral("SysTray"), 0);
+    startDesktop(QString::fromLatin1(c.size));
+    // Where a start at 100 % on this screen leaves the window (in the middle, at its design size).
+    if (c.startAt100First) storeRect(QRect(406, 179, 788, 657), 0);
+    setFontDpi(QStringLiteral("134"));
+    ASSERT_FALSE(startProgram(QStringLiteral("Normal")).isEmpty());
+    QRect framed;
+    EXPECT_TRUE(waitFor([&] {
+      const QString window = programWindow(QStringLiteral("Normal"));
+      framed = window.isEmpty() ? QRect() : framedRect(window);
+      return c.screen.contains(framed);
+    })) << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
+    endProgram();
+    setFontDpi(QString());
+  }
 }

@@ -196,4 +196,28 @@ TEST(PlaceOnScreens, KeepsTheWindowWhereItCanBeReached) {
   for (const Case &c : cases) EXPECT_EQ(PlaceOnScreens(c.stored, c.screens, min), c.expected) << c.what;
 }
 
+// With the window system's frame around it (title bar 24, borders 4): the
+// whole window, frame included, ends on the free area.
+TEST(PlaceOnScreens, PutsTheWholeFramedWindowOnTheFreeArea) {
+  const QList<QRect> one{QRect(0, 0, 1280, 800)};
+  const QList<QRect> two{QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 768)};
+  const QList<QRect> large{QRect(0, 0, 1600, 1000)};
+  const QMargins frame(4, 24, 4, 4);
+  const QSize min(240, 180);
+  struct Case {
+    const char *what;
+    QList<QRect> screens;
+    QRect stored, expected;
+  } cases[] = {
+      {"whole with its frame", one, QRect(100, 100, 700, 500), QRect(100, 100, 700, 500)},
+      {"title bar above the top", one, QRect(100, 10, 700, 500), QRect(100, 24, 700, 500)},
+      {"status bar below the screen", large, QRect(568, 270, 1100, 917), QRect(496, 79, 1100, 917)},
+      {"taller than the screen", one, QRect(0, 0, 700, 900), QRect(4, 24, 700, 772)},
+      {"across two screens", two, QRect(1000, 50, 700, 500), QRect(1000, 50, 700, 500)},
+      {"past the last screen's right edge", two, QRect(1700, 50, 700, 500), QRect(1600, 50, 700, 500)},
+      {"below the lower screen's bottom", two, QRect(1400, 300, 600, 480), QRect(1400, 284, 600, 480)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(PlaceOnScreens(c.stored, c.screens, min, frame), c.expected) << c.what;
+}
+
 } // namespace
