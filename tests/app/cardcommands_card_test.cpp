@@ -374,7 +374,7 @@ TEST_F(CardCommandsTest, DoubleAndCtrlClicksOnTheSelectedTitleDoNotEditInPlace) 
     bool inputQuery(const QString &caption, const QString &label, QString &value) override {
       bool over = false;
       QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
-      QTest::qWaitFor([&] { return over; }, 60000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return over; }, 60000));
       editorWhileUp = titleEditor(list) != nullptr;
       return ScriptedUi::inputQuery(caption, label, value);
     }
