@@ -89,6 +89,9 @@ echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at 
 # Every run's results, as JSON, for the table at the end; kept, with the load average.
 RESULTS="$BUILD_DIR/results/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$RESULTS"
+# Absolute: a benchmark that opens a card file in its own process moves to
+# that file's folder, and Google Benchmark writes its results file at the end.
+RESULTS=$(cd "$RESULTS" && pwd)
 START_LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 json() { echo "--benchmark_out=$RESULTS/$1.json" --benchmark_out_format=json; }
 
@@ -146,7 +149,7 @@ echo
 echo "== The measures and their goals"
 # This run, then the quietest and the most loaded earlier run kept (by the
 # one-minute load average at their start).
-others=$(for d in "$BUILD_DIR"/results/*/; do
+others=$(for d in "$(dirname "$RESULTS")"/*/; do
   d=${d%/}
   if [ "$d" != "$RESULTS" ] && [ -f "$d/load" ]; then echo "$(cut -d' ' -f1 "$d/load") $d"; fi
 done | sort -n | awk 'NR==1 {first=$2} {last=$2} END {if (first) print first; if (last && last != first) print last}')
