@@ -7,6 +7,7 @@
 #include "app/cardsearch.h"
 #include "app/mainactions.h"
 #include "app/mainstate.h"
+#include "cards/crd.h"
 #include "richedit/rerichedit.h"  // the card editor's type, for everyone who reaches m_Card
 
 #include <QMainWindow>
@@ -208,7 +209,7 @@ public:
   TCrd *CurrentCard() const;
   int CurrentCardIndex() const;
   // The card whose body the editor holds (it keeps its identity across refilters and deletes).
-  const std::shared_ptr<TCrd> &ShownCard() const { return shownCard_; }
+  const TCrdPtr &ShownCard() const { return shownCard_; }
   void StampCurrentCard();
   void UpdateStatusBar();
   int SelectedCardCount() const;
@@ -463,7 +464,7 @@ private:
   void lw_ListChange();
   void UpdateRecentFilesMenu();
   void makeRecentList();
-  std::shared_ptr<TCrd> shownCard_;
+  TCrdPtr shownCard_;
   // A revision of AllCards known to hold the shown card (0: not known): storing an edit
   // needs no walk over every card to make sure the card was not deleted meanwhile.
   quint64 shownCardRevision_ = 0;

@@ -97,7 +97,7 @@ void GenerateCards(TCrdList &list, const CardGenOptions &options, TBodyFile *bod
   list.Reserve(list.Count() + options.count);
   const int bigEvery = options.bigCards > 0 ? qMax(1, options.count / options.bigCards) : 0;
   for (int i = 0; i < options.count; ++i) {
-    auto card = std::make_shared<TCrd>(45000.0 + i * 0.001, QString());
+    auto card = TCrdPtr::Make(45000.0 + i * 0.001, QString());
     card->UID = StampToUID(card->Created);
     card->Title = RandomTitle(rng, options.nonAsciiTitles);
     if (rng.bounded(3) == 0) card->LastOpen = 45500.0 + rng.generateDouble() * 100;

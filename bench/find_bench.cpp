@@ -242,7 +242,7 @@ int main(int argc, char **argv) {
     QFile::copy(CurrentBodyFileName(), bodyCopy);
     TBodyFile body(bodyCopy);
     TCrdList copy;
-    for (int i = 0; i < AllCards.Count(); ++i) copy.AddCrd(std::make_shared<TCrd>(*AllCards.Objects(i)));
+    for (int i = 0; i < AllCards.Count(); ++i) copy.AddCrd(TCrdPtr::Make(*AllCards.Objects(i)));
     TZipArchiver zip;
     zip.SetDLLDirectory(QStringLiteral(QEL_PROGRAM_DIR));
     SaveCardsArchive(copy, body, w.archive, zip);

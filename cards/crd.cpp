@@ -587,33 +587,31 @@ struct TCrdBatch::Arena {
   }
 };
 
-namespace {
-// The arena of the batch making a record on this thread, for the allocator,
-// which holds no state: what it hands out goes back to its block by address.
-thread_local TCrdBatch::Arena *makingArena = nullptr;
-
-template <typename T>
-struct BatchAllocator {
-  using value_type = T;
-  BatchAllocator() = default;
-  template <typename U>
-  BatchAllocator(const BatchAllocator<U> &) {}
-  T *allocate(size_t n) { return static_cast<T *>(makingArena->take(n * sizeof(T), alignof(T))); }
-  void deallocate(T *p, size_t) { TCrdBatch::Arena::release(p); }
-  template <typename U>
-  bool operator==(const BatchAllocator<U> &) const { return true; }
-};
-} // namespace
-
 TCrdBatch::TCrdBatch() : arena_(std::make_unique<Arena>()) {}
 TCrdBatch::~TCrdBatch() = default;
 
 TCrdPtr TCrdBatch::Make(TDateTime created, const QString &uid) {
-  struct Making {
-    explicit Making(Arena *a) { makingArena = a; }
-    ~Making() { makingArena = nullptr; }
-  } making(arena_.get());
-  return std::allocate_shared<TCrd>(BatchAllocator<TCrd>(), created, uid);
+  void *at = arena_->take(sizeof(TCrd), alignof(TCrd));
+  TCrd *card;
+  try {
+    card = new (at) TCrd(created, uid);
+  } catch (...) {
+    Arena::release(at);
+    throw;
+  }
+  return TCrdPtr(card, true);
 }
+
+namespace detail {
+void DestroyCrd(TCrd *card) noexcept {
+  const bool batched = card->refs_.value_.load(std::memory_order_relaxed) & TCrdRefCount::kBatched;
+  if (batched) {
+    card->~TCrd();
+    TCrdBatch::Arena::release(card);
+  } else {
+    delete card;
+  }
+}
+} // namespace detail
 
 } // namespace qel

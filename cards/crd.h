@@ -17,6 +17,8 @@
 #include <QVarLengthArray>
 #include <QString>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -66,6 +68,31 @@ constexpr qsizetype kMaxFieldLineBytes = 64 * 1024;
 // longer than kMaxFieldLineBytes, 0 when there is none.
 qsizetype FirstOverlongLine(const char *text, qsizetype size);
 
+class TCrd;
+class TCrdPtr;
+class TCrdBatch;
+
+namespace detail {
+// Ends a record no pointer holds any more and gives back its memory.
+void DestroyCrd(TCrd *card) noexcept;
+
+// A record's count of the pointers that hold it, kept in the record itself
+// (where its fields leave four bytes free) rather than in a block of its own
+// beside it: a million records are 16 MB smaller, and a pointer to one is a
+// single word. The lowest bit says whether the record lives in a batch's
+// block (TCrdBatch) or on the heap. A copied record starts uncounted: the
+// count belongs to the object, not to its value.
+class TCrdRefCount {
+public:
+  TCrdRefCount() = default;
+  TCrdRefCount(const TCrdRefCount &) noexcept {}
+  TCrdRefCount &operator=(const TCrdRefCount &) noexcept { return *this; }
+
+  static constexpr quint32 kBatched = 1, kOne = 2;
+  std::atomic<quint32> value_{0};
+};
+} // namespace detail
+
 class TCrd {
 public:
   // A fresh card: Created from NewCardStamp, UID made from that very stamp.
@@ -80,6 +107,14 @@ public:
   qint32 ADR = 1;
   qint32 SIZ = 0;
   qint32 Color = kNoColor;
+
+private:
+  friend class TCrdPtr;
+  friend class TCrdBatch;
+  friend void detail::DestroyCrd(TCrd *card) noexcept;
+  mutable detail::TCrdRefCount refs_;
+
+public:
   TDateTime Created = 0;
   TDateTime LastOpen = 0;
   TCardText Phone;
@@ -120,10 +155,71 @@ public:
   void StoreBodyText(const QByteArray &text);
 };
 
-using TCrdPtr = std::shared_ptr<TCrd>;
+// A shared record: records are held by the lists and by whoever works on
+// one, and a record goes when the last pointer to it lets go. Copies may be
+// made and dropped on several threads at once.
+class TCrdPtr {
+public:
+  TCrdPtr() noexcept = default;
+  TCrdPtr(std::nullptr_t) noexcept {}
+  TCrdPtr(const TCrdPtr &other) noexcept : p_(other.p_) { hold(); }
+  TCrdPtr(TCrdPtr &&other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  TCrdPtr &operator=(const TCrdPtr &other) noexcept {
+    TCrdPtr(other).swap(*this);
+    return *this;
+  }
+  TCrdPtr &operator=(TCrdPtr &&other) noexcept {
+    TCrdPtr(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~TCrdPtr() { drop(); }
+
+  // A new record on the heap, made from `args` as TCrd's constructors take them.
+  template <typename... Args>
+  static TCrdPtr Make(Args &&...args) {
+    return TCrdPtr(new TCrd(std::forward<Args>(args)...), false);
+  }
+
+  TCrd *get() const noexcept { return p_; }
+  TCrd &operator*() const noexcept { return *p_; }
+  TCrd *operator->() const noexcept { return p_; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  void reset() noexcept { TCrdPtr().swap(*this); }
+  void swap(TCrdPtr &other) noexcept { std::swap(p_, other.p_); }
+
+  friend bool operator==(const TCrdPtr &a, const TCrdPtr &b) noexcept { return a.p_ == b.p_; }
+  friend bool operator==(const TCrdPtr &a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+private:
+  friend class TCrdBatch;
+  // Takes a record that no pointer holds yet; `batched` when it lives in a batch's block.
+  TCrdPtr(TCrd *fresh, bool batched) noexcept;
+  void hold() const noexcept;
+  void drop() noexcept;
+
+  TCrd *p_ = nullptr;
+};
 
 // A fresh record, as TCrd() makes it.
-inline TCrdPtr NewCrd() { return std::make_shared<TCrd>(); }
+inline TCrdPtr NewCrd() { return TCrdPtr::Make(); }
+
+// The count lives in the padding after Color: a record is no larger for it.
+static_assert(sizeof(TCrd) == 104 || sizeof(void *) != 8, "a card record grew");
+
+inline TCrdPtr::TCrdPtr(TCrd *fresh, bool batched) noexcept : p_(fresh) {
+  p_->refs_.value_.store(detail::TCrdRefCount::kOne | (batched ? detail::TCrdRefCount::kBatched : 0),
+                         std::memory_order_relaxed);
+}
+inline void TCrdPtr::hold() const noexcept {
+  if (p_) p_->refs_.value_.fetch_add(detail::TCrdRefCount::kOne, std::memory_order_relaxed);
+}
+inline void TCrdPtr::drop() noexcept {
+  if (!p_) return;
+  // The last holder sees every change the others made before they let go.
+  if (p_->refs_.value_.fetch_sub(detail::TCrdRefCount::kOne, std::memory_order_acq_rel) < 2 * detail::TCrdRefCount::kOne)
+    detail::DestroyCrd(p_);
+  p_ = nullptr;
+}
 
 // Makes many records at once (the cards of a file being opened) in shared
 // blocks of memory rather than one allocation each: a million allocations

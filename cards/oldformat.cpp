@@ -327,7 +327,7 @@ void AppendOldCards(TCrdList &list, const TCardList &oldCards, TBodyFile &body) 
   const TDateTime now = Now();
   for (const TCard &old : oldCards) {
     const TDateTime stamp = NewCardStampAt(now);
-    TCrdPtr card = std::make_shared<TCrd>(stamp, StampToUID(stamp));
+    TCrdPtr card = TCrdPtr::Make(stamp, StampToUID(stamp));
     card->Title = old.ID;
     card->Created = old.CreatedAt;
     card->LastOpen = old.LastOpenAt;

@@ -117,7 +117,7 @@ protected:
     CardCommandsTest::TearDown();
   }
   TCrdPtr addCard(const char *title, const QByteArray &body, const QString &phone = QString()) {
-    auto c = std::make_shared<TCrd>(46000 + AllCards.Count(), QStringLiteral("u%1").arg(AllCards.Count()));
+    auto c = TCrdPtr::Make(46000 + AllCards.Count(), QStringLiteral("u%1").arg(AllCards.Count()));
     c->Title = QString::fromUtf8(title);
     c->Phone = phone;
     c->StoreBodyBytes(body);

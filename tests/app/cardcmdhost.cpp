@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
     };
     double created = 45000;
     for (const Spec &s : specs) {
-      auto card = std::make_shared<qel::TCrd>(created += 1, QStringLiteral("host-uid"));
+      auto card = qel::TCrdPtr::Make(created += 1, QStringLiteral("host-uid"));
       card->Title = QString::fromLatin1(s.title);
       card->Color = s.color;
       card->Phone = QString::fromLatin1(s.phone);

@@ -55,7 +55,7 @@ protected:
     double created = 46000;
     for (const char *t : titles) {
       created += 1;
-      auto c = std::make_shared<TCrd>(created, QStringLiteral("u%1").arg(created));
+      auto c = TCrdPtr::Make(created, QStringLiteral("u%1").arg(created));
       c->Title = QString::fromUtf8(t);
       c->StoreBodyBytes("body of " + QByteArray(t) + "\r\n");
       AllCards.AddCrd(c);

@@ -32,7 +32,7 @@ protected:
     double created = 46000;
     for (const auto &[title, body] : cards) {
       created += 1;
-      auto c = std::make_shared<TCrd>(created, QStringLiteral("u%1").arg(created));
+      auto c = TCrdPtr::Make(created, QStringLiteral("u%1").arg(created));
       c->Title = QString::fromUtf8(title);
       c->StoreBodyBytes(QByteArray(body));
       c->LastOpen = 0;
@@ -224,9 +224,9 @@ protected:
   static constexpr int kCards = 5000;
   void SetUp() override {
     FindTest::SetUp();
-    std::vector<std::shared_ptr<TCrd>> cards;
+    std::vector<TCrdPtr> cards;
     for (int i = 0; i < kCards; ++i) {
-      auto c = std::make_shared<TCrd>(46000 + i, QStringLiteral("u%1").arg(i));
+      auto c = TCrdPtr::Make(46000 + i, QStringLiteral("u%1").arg(i));
       c->Title = QStringLiteral("card %1").arg(i, 5, 10, QLatin1Char('0'));
       if (titleHits.count(i)) c->Title += QStringLiteral(" NEEDLE");
       c->LastOpen = 0;
@@ -319,7 +319,7 @@ TEST_F(FindTest, ASearchThroughEveryBodyLetsGoOfThePagesItRead) {
   constexpr int kCards = 12000;
   const QByteArray filler = QByteArray("words of a card body ").repeated(150);
   for (int i = 0; i < kCards; ++i) {
-    auto c = std::make_shared<TCrd>(46000 + i, QStringLiteral("u%1").arg(i));
+    auto c = TCrdPtr::Make(46000 + i, QStringLiteral("u%1").arg(i));
     c->Title = QStringLiteral("card %1").arg(i, 5, 10, QLatin1Char('0'));
     c->StoreBodyBytes("{\\rtf1\\ansi " + QByteArray::number(i) + " " + filler + (i == kCards - 1 ? " needle" : "") +
                       "\\par}");

@@ -35,7 +35,7 @@ TEST_F(ListWindowTest, EditIsStoredIntoTheCardItWasMadeOnWhenTheListChanges) {
   window->SelectCard(1);
   typeIntoEditor(QStringLiteral("bravo edited"));
   // Another card is added in front without a refilter: index 1 now is "alpha".
-  auto aaa = std::make_shared<TCrd>(1, QStringLiteral("u"));
+  auto aaa = TCrdPtr::Make(1, QStringLiteral("u"));
   aaa->Title = QStringLiteral("aaa");
   aaa->StoreBodyBytes("aaa body\r\n");
   AllCards.AddCrd(aaa);

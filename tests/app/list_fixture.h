@@ -60,7 +60,7 @@ protected:
   void cards(std::initializer_list<const char *> titles) {
     double created = 46000;
     for (const char *t : titles) {
-      auto c = std::make_shared<TCrd>(created += 1, QStringLiteral("u"));
+      auto c = TCrdPtr::Make(created += 1, QStringLiteral("u"));
       c->Title = QString::fromUtf8(t);
       c->StoreBodyBytes("body of " + QByteArray(t) + "\r\n");
       AllCards.AddCrd(c);

@@ -335,12 +335,12 @@ QRect ItemRect(TTbrCustomToolbar *bar, TTbrCustomItem *item) {
 TEST_F(MainWindowTest, DISABLED_InksChild) {
   TPaletteGuard dark(DarkColors);
   // A card of the sample file's cream colour whose body is in the default colour.
-  auto card = std::make_shared<TCrd>(46001, QStringLiteral("u1"));
+  auto card = TCrdPtr::Make(46001, QStringLiteral("u1"));
   card->Title = QStringLiteral("About");
   card->Color = 0xDCF8FF;
   card->StoreBodyBytes(QByteArray(40, 'M') + "\r\n" + QByteArray(40, 'M') + "\r\n");
   AllCards.AddCrd(card);
-  auto second = std::make_shared<TCrd>(46002, QStringLiteral("u2"));
+  auto second = TCrdPtr::Make(46002, QStringLiteral("u2"));
   second->Title = QStringLiteral("Second");
   second->StoreBodyBytes("two\r\n");
   AllCards.AddCrd(second);

@@ -16,7 +16,7 @@ using namespace qel;
 namespace {
 
 TCrdPtr titled(const QString &title, TDateTime created = 0) {
-  auto c = std::make_shared<TCrd>(created, QStringLiteral("u"));
+  auto c = TCrdPtr::Make(created, QStringLiteral("u"));
   c->Title = title;
   return c;
 }

@@ -5,6 +5,10 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <random>
+#include <thread>
+
 using namespace qel;
 using qel::test::CardStoreTest;
 
@@ -68,10 +72,50 @@ TEST(CardRecord, DefaultsAndTexts) {
   EXPECT_EQ(c.HeaderText(), "Tom && Jerry &&");
 }
 
+// A record, whether made alone or in a batch, lasts exactly as long as a
+// pointer holds it, however many threads copy and drop pointers to it at once.
+// A title's text stays shared while the record that holds it lives.
+TEST(CardRecord, ARecordLastsUntilItsLastHolderLetsGo) {
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "made in a batch" : "made alone");
+    TCrdBatch batch;
+    std::vector<TCrdPtr> cards;
+    std::vector<QString> titles;
+    for (int i = 0; i < 3000; ++i) {
+      TCrdPtr c = batched ? batch.Make(45000 + i, QStringLiteral("u%1").arg(i))
+                          : TCrdPtr::Make(45000 + i, QStringLiteral("u%1").arg(i));
+      c->Title = QStringLiteral("title %1").arg(i);
+      titles.push_back(c->Title);
+      cards.push_back(std::move(c));
+    }
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t)
+      threads.emplace_back([&cards, t] {
+        std::vector<TCrdPtr> mine(cards.begin(), cards.end());
+        std::shuffle(mine.begin(), mine.end(), std::mt19937(t));
+        while (!mine.empty()) mine.pop_back();
+      });
+    for (std::thread &t : threads) t.join();
+    for (size_t i = 0; i < titles.size(); ++i) {
+      ASSERT_FALSE(titles[i].isDetached()) << i;
+      ASSERT_EQ(cards[i]->UID, QStringLiteral("u%1").arg(i));
+    }
+    // A copy of a record's value is a record of its own.
+    const TCrdPtr copy = TCrdPtr::Make(*cards[7]);
+    const TCrdPtr same = cards[7];
+    cards.clear();
+    for (size_t i = 0; i < titles.size(); ++i)
+      if (i != 7) ASSERT_TRUE(titles[i].isDetached()) << i;
+    EXPECT_EQ(copy->Title, "title 7");
+    EXPECT_EQ(same->Title, "title 7");
+    EXPECT_NE(copy, same);
+  }
+}
+
 TEST(CardList, DuplicatesOrderAndSorting) {
   TCrdList list;
   auto mk = [](const char *title, double created) {
-    auto c = std::make_shared<TCrd>(created, QString());
+    auto c = TCrdPtr::Make(created, QString());
     c->Title = title;
     return c;
   };

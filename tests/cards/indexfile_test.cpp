@@ -18,7 +18,7 @@ namespace {
 const QByteArray kHeader = "<~QEL MORAVINE QEL FILE VERSION~>3\r\n";
 
 TCrdPtr plainCard(const QString &title) {
-  auto c = std::make_shared<TCrd>(0.0, QStringLiteral("45000-5"));
+  auto c = TCrdPtr::Make(0.0, QStringLiteral("45000-5"));
   c->Title = title;
   c->ADR = 10;
   c->SIZ = 20;
