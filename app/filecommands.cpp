@@ -572,6 +572,9 @@ void FileNew(FileCommandHost &host) {
   host.showEditorIfAny();
   CardBodyChanged = false;
   FileModified = false;
+  // The closed file's cards go back to the system, not to the heap's free
+  // lists, where a million of them would stay until the next open.
+  ReturnFreedMemory();
 }
 
 void FileProtect(FileCommandHost &host) {
