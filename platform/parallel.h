@@ -8,17 +8,95 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstddef>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace qel {
 
-// The number of threads large walks use: the cores, at most eight.
+namespace detail {
+// The whole cores a CPU quota of `quota` every `period` allows, at least
+// one; 0 when there is no quota (a quota of 0 or less, or no period).
+inline size_t CoresOfQuota(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return size_t(std::max<long long>(1, (quota + period - 1) / period));
+}
+
+// The cores a control group's "cpu.max" text allows ("150000 100000": two;
+// "max 100000": no limit, 0); 0 as well for text that is not of that form.
+inline size_t CoresOfCpuMax(std::string_view text) {
+  long long quota = 0, period = 0;
+  const char *p = text.data(), *end = text.data() + text.size();
+  auto number = [&](long long &v) {
+    while (p < end && *p == ' ') ++p;
+    const auto [next, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc()) return false;
+    p = next;
+    return true;
+  };
+  if (!number(quota) || !number(period)) return 0;
+  return CoresOfQuota(quota, period);
+}
+
+// The first line of a small system file; empty when it cannot be read.
+inline std::string FirstLineOf(const std::string &path) {
+  std::ifstream in(path);
+  std::string line;
+  if (in) std::getline(in, line);
+  return line;
+}
+
+// The cores this program may use: those its CPU affinity names, no more
+// than a CPU quota of its control group allows (a container limited to two
+// cores gains nothing from eight threads, and a busy one loses).
+inline size_t UsableCores() {
+  size_t cores = std::thread::hardware_concurrency();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) cores = size_t(CPU_COUNT(&set));
+  // The group's own folder, else the root of the hierarchy (inside a
+  // container the group is usually mounted as the root).
+  std::string v2 = "/", v1 = "/";
+  {
+    std::ifstream groups("/proc/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+      const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+      if (line.compare(0, a, "0") == 0 && controllers.empty()) v2 = path;
+      if (("," + controllers + ",").find(",cpu,") != std::string::npos) v1 = path;
+    }
+  }
+  size_t quota = 0;
+  for (const std::string &folder : {v2, std::string("/")}) {
+    if (quota == 0) quota = CoresOfCpuMax(FirstLineOf("/sys/fs/cgroup" + folder + "/cpu.max"));
+  }
+  for (const std::string &folder : {v1, std::string("/")}) {
+    if (quota != 0) break;
+    const std::string base = "/sys/fs/cgroup/cpu" + folder;
+    long long q = 0, period = 0;
+    const std::string qt = FirstLineOf(base + "/cpu.cfs_quota_us"), pt = FirstLineOf(base + "/cpu.cfs_period_us");
+    std::from_chars(qt.data(), qt.data() + qt.size(), q);
+    std::from_chars(pt.data(), pt.data() + pt.size(), period);
+    quota = CoresOfQuota(q, period);
+  }
+  return quota != 0 ? std::min(cores, quota) : cores;
+}
+} // namespace detail
+
+// The number of threads large walks use: the cores this program may use
+// (decided once), at most eight.
 inline size_t ParallelWorkers() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  static const size_t workers = std::clamp<size_t>(detail::UsableCores(), 1, 8);
+  return workers;
 }
 
 namespace detail {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -88,4 +89,31 @@ TEST(RunInBackground, RunsTheTaskOnAWorker) {
   if (ParallelWorkers() > 1) {
     EXPECT_NE(done.get(), threadId());
   }
+}
+
+// The workers follow the cores the program may use: its CPU affinity, and
+// a CPU quota of its control group ("cpu.max": quota and period).
+TEST(ParallelWorkers, FollowTheCoresTheProgramMayUse) {
+  const struct {
+    const char *cpuMax;
+    size_t cores;  // 0: no limit
+  } quotas[] = {{"max 100000", 0},    {"150000 100000", 2}, {"200000 100000", 2}, {"50000 100000", 1},
+                {"100000 100000", 1}, {"0 100000", 0},      {"-1 100000", 0},     {"100000 0", 0},
+                {"", 0},              {"garbage", 0},       {"800000", 0},        {"400000 100000\n", 4}};
+  for (const auto &q : quotas) EXPECT_EQ(detail::CoresOfCpuMax(q.cpuMax), q.cores) << q.cpuMax;
+
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_LE(detail::UsableCores(), size_t(CPU_COUNT(&all)));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const size_t restricted = detail::UsableCores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(restricted, 1u);
 }
