@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include <optional>
+
 
 namespace qel {
 
@@ -162,7 +164,9 @@ void Tf_Main::dlgFindFind() {
   const QString text = dlgFind->FindText();
   if (text.isEmpty()) return;
   const int flags = searchFlags(*dlgFind);
-  SearchScope scope(*this, Toolbar_Actions, nullptr);
+  // Let go of while a question or an error stands over the window, so the
+  // window behind it shows and paints the card the search stands on.
+  std::optional<SearchScope> scope(std::in_place, *this, Toolbar_Actions, nullptr);
   SearchProgress progress(QStringLiteral("Find"), FilteredCards.Count());
   try {
     TCardScanner scanner(text, flags);
@@ -199,6 +203,7 @@ void Tf_Main::dlgFindFind() {
       } else {
         if (standing >= 0 && standing != CurrentCardIndex()) SelectCard(standing);
         progress.close();
+        scope.reset();
         const int answer =
             ui().messageBox(QStringLiteral("Qel Moravine has finished searching cards. \r\nSearch again from beginning?"),
                             QStringLiteral("Confirm"), MB_YESNO | MB_ICONQUESTION);
@@ -206,11 +211,13 @@ void Tf_Main::dlgFindFind() {
           actions_->get(QStringLiteral("a_CardFindNext"))->setEnabled(false);
           break;
         }
+        scope.emplace(*this, Toolbar_Actions, nullptr);
         i = 0;
       }
     }
   } catch (const ECardError &e) {
     progress.close();
+    scope.reset();
     reportCardError(e);
   }
 }

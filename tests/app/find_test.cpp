@@ -425,32 +425,36 @@ TEST_F(FindTest, ReplaceAllBringsTheWindowUpToDateForTheCardItReturnsTo) {
   EXPECT_EQ(bodyText(*cardTitled("a")), "call 555-1234 lion");
 }
 
+// What the window shows at the moment a message box is asked, for the tests
+// of what stands behind the search's messages.
+struct SeenBehindMessage {
+  QString header, current, body, action, status;
+  QList<int> selectedRows;
+  bool listPaints = false, editorPaints = false;
+};
+struct WatchingUi : qel::test::ScriptedUi {
+  Tf_Main *w = nullptr;
+  std::vector<SeenBehindMessage> seen;
+  int messageBox(const QString &text, const QString &caption, unsigned flags) override {
+    SeenBehindMessage s;
+    s.header = w->pn_Header->text();
+    s.current = w->CurrentCard() ? w->CurrentCard()->Title : QString();
+    s.body = w->m_Card->text();
+    s.action = w->e_Action->Text();
+    s.status = w->StatusPanels[3]->text();
+    for (const QModelIndex &i : w->lw_List->selectionModel()->selectedRows()) s.selectedRows << i.row();
+    s.listPaints = w->lw_List->updatesEnabled();
+    s.editorPaints = w->m_Card->updatesEnabled();
+    seen.push_back(s);
+    return ScriptedUi::messageBox(text, caption, flags);
+  }
+};
+
 // When the replace says how it ended, the window already shows the card it
 // returned to: header, list highlight, body, status and action text, with the
 // list and the editor painting again.
 TEST_F(FindTest, TheOutcomeOfAReplaceStandsOverTheCardItReturnedTo) {
-  struct Seen {
-    QString header, current, body, action, status;
-    QList<int> selectedRows;
-    bool listPaints = false, editorPaints = false;
-  };
-  struct WatchingUi : qel::test::ScriptedUi {
-    Tf_Main *w = nullptr;
-    std::vector<Seen> seen;
-    int messageBox(const QString &text, const QString &caption, unsigned flags) override {
-      Seen s;
-      s.header = w->pn_Header->text();
-      s.current = w->CurrentCard() ? w->CurrentCard()->Title : QString();
-      s.body = w->m_Card->text();
-      s.action = w->e_Action->Text();
-      s.status = w->StatusPanels[3]->text();
-      for (const QModelIndex &i : w->lw_List->selectionModel()->selectedRows()) s.selectedRows << i.row();
-      s.listPaints = w->lw_List->updatesEnabled();
-      s.editorPaints = w->m_Card->updatesEnabled();
-      seen.push_back(s);
-      return ScriptedUi::messageBox(text, caption, flags);
-    }
-  } watching;
+  WatchingUi watching;
   watching.w = window.get();
   AppOptions->SpeedDialLength = 6;
   cardsWithBodies({{"a", "cat"}, {"b", "dog"}, {"c", "cat at 777-8888"}});
@@ -476,7 +480,7 @@ TEST_F(FindTest, TheOutcomeOfAReplaceStandsOverTheCardItReturnedTo) {
     else
       window->dlgReplaceFind();
     ASSERT_EQ(watching.messageTexts(), QStringList{QString::fromLatin1(c.message)});
-    const Seen &s = watching.seen.at(0);
+    const SeenBehindMessage &s = watching.seen.at(0);
     EXPECT_EQ(s.header, "c");
     EXPECT_EQ(s.current, "c");
     EXPECT_EQ(s.selectedRows, QList<int>{2});
@@ -487,6 +491,36 @@ TEST_F(FindTest, TheOutcomeOfAReplaceStandsOverTheCardItReturnedTo) {
     EXPECT_TRUE(s.editorPaints);
     window->dlgReplace->hide();
   }
+}
+
+// When Find runs out of cards and asks whether to go on from the start, the
+// window shows the last card searched, highlighted in the list, painted.
+TEST_F(FindTest, TheQuestionAtTheEndOfTheCardsStandsOverTheLastCardSearched) {
+  WatchingUi watching;
+  watching.w = window.get();
+  AppOptions->SpeedDialLength = 6;
+  cardsWithBodies({{"a", "cat"}, {"b", "dog"}, {"c", "bird at 777-8888"}});
+  find(QStringLiteral("cat"));
+  ASSERT_EQ(currentTitle(), "a");
+  for (const int answer : {IDNO, IDYES}) {
+    watching.clear();
+    watching.seen.clear();
+    watching.answerButton(answer);
+    window->dlgFindFind();  // runs out; Yes goes on from the start to "a"
+    ASSERT_EQ(watching.seen.size(), 1u);
+    const SeenBehindMessage &s = watching.seen.front();
+    EXPECT_EQ(s.header, "c");
+    EXPECT_EQ(s.current, "c");
+    EXPECT_EQ(s.selectedRows, QList<int>{2});
+    EXPECT_EQ(s.body, "bird at 777-8888");
+    EXPECT_EQ(s.action, "777-8888");
+    EXPECT_EQ(s.status, cardTitled("c")->LastModifiedText());
+    EXPECT_TRUE(s.listPaints);
+    EXPECT_TRUE(s.editorPaints);
+    EXPECT_EQ(currentTitle(), answer == IDYES ? "a" : "c");
+  }
+  EXPECT_EQ(selection(), "cat");
+  EXPECT_TRUE(window->lw_List->updatesEnabled() && window->m_Card->updatesEnabled());
 }
 
 TEST_F(FindTest, ReplaceWithNoHitReportsAndReturnsToTheCardShownAtTheStart) {
