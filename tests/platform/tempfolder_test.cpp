@@ -93,7 +93,9 @@ TEST(TempFolder, WhatIsPlantedInItsPlaceIsPassedByForAnotherPrivateFolder) {
     const QString sub = CreatePrivateSubFolder(QStringLiteral("x"));
     EXPECT_TRUE(sub.startsWith(path)) << sub.toStdString();
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
-    if (planted == Foreign) EXPECT_TRUE(QDir(scope.ourPath()).isEmpty());
+    if (planted == Foreign) {
+      EXPECT_TRUE(QDir(scope.ourPath()).isEmpty());
+    }
 
     // The next usual name taken as well: the one after it.
     if (planted == Link) {
