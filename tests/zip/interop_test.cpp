@@ -99,6 +99,15 @@ QByteArray deflateRaw(const QByteArray &data) {
   return out;
 }
 
+// The list of blocks in an entry's central header, if it has one that holds.
+std::optional<zipfmt::BlockList> blockListOf(const ZipDirEntry &e) {
+  zipfmt::BlockList list;
+  if (!zipfmt::readBlockList(reinterpret_cast<const unsigned char *>(e.ExtraData.constData()),
+                             std::size_t(e.ExtraData.size()), e.CompressedSize64, e.UncompressedSize64, list))
+    return std::nullopt;
+  return list;
+}
+
 QStringList filesUnder(const QString &dir) {
   QStringList all;
   QDir d(dir);
@@ -494,7 +503,10 @@ TEST(ZipInterop, Zip64EndOfAllOnesAndUnicodePathOverAZeroByte) {
 // Large entries are compressed in blocks side by side: whatever their size
 // (none, a block's round exactly, rounds and a short last block), the
 // entry is one deflate stream the tools read, no larger than one stream
-// made at once, and it comes back byte for byte, also encrypted.
+// made at once, and it comes back byte for byte, also encrypted. Entries of
+// more than one block list them in their central header (not encrypted
+// ones: those are read from their start), and keep their list when the
+// archive grows.
 TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
   if (!enginesBuilt()) GTEST_SKIP() << "engine libraries not built";
   const QString dir = qel::test::freshDir("blocks");
@@ -532,10 +544,19 @@ TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
     const QStringList password = encrypt ? QStringList{"-P", "pw"} : QStringList{};
     EXPECT_EQ(run("unzip", QStringList{"-tq"} + password + QStringList{archive}, dir, &out), 0) << out.constData();
     EXPECT_EQ(pythonTest(archive, encrypt ? QByteArray("pw") : QByteArray()), "3");
-    const auto &contents = zip.ZipContents();
+    const auto contents = zip.ZipContents();  // a copy: the listing is read again after each call
     ASSERT_EQ(contents.size(), 3u);
     const qint64 atOnce = deflateRaw(cases[2].data).size();
     EXPECT_LE(qint64(contents[2].CompressedSize64), atOnce + atOnce / 50 + (encrypt ? 12 : 0));
+    std::vector<std::optional<zipfmt::BlockList>> lists;
+    for (const ZipDirEntry &e : contents) lists.push_back(blockListOf(e));
+    EXPECT_FALSE(lists[0]) << "one block: nothing to share out";
+    for (std::size_t k : {1u, 2u}) {
+      EXPECT_EQ(bool(lists[k]), !encrypt) << cases[k].name;
+      if (lists[k]) {
+        EXPECT_EQ(lists[k]->blockSize, 1u << 20) << cases[k].name;
+      }
+    }
 
     zip.ExtrBaseDir = dir + (encrypt ? "/out-secret" : "/out-plain");
     zip.FSpecArgs().clear();
@@ -543,5 +564,17 @@ TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
     zip.Extract();
     EXPECT_EQ(zip.SuccessCnt(), 3);
     for (const Case &c : cases) EXPECT_TRUE(readAll(zip.ExtrBaseDir + "/" + c.name) == c.data) << c.name << encrypt;
+
+    if (!encrypt) {
+      const QByteArray listed = contents[2].ExtraData;
+      ASSERT_TRUE(writeAll(dir + "/more.txt", "more"));
+      zip.FSpecArgs().clear();
+      zip.FSpecArgs() << dir + "/more.txt";
+      zip.Add();
+      ASSERT_EQ(zip.SuccessCnt(), 1);
+      ASSERT_EQ(zip.ZipContents().size(), 4u);
+      EXPECT_EQ(zip.ZipContents()[2].FileName, cases[2].name);
+      EXPECT_EQ(zip.ZipContents()[2].ExtraData, listed) << "a kept entry keeps its list";
+    }
   }
 }
