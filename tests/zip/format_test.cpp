@@ -107,6 +107,39 @@ TEST(ZipFormat, HeadersRoundTripAndRejectShortOrForeignInput) {
   EXPECT_EQ(r.remaining(), 0u);
 }
 
+// The list of an entry's blocks: its bytes as other readers meet them, found
+// behind other fields, and left out where an extra field cannot hold it.
+TEST(ZipFormat, BlockListLayoutAndLimit) {
+  std::vector<unsigned char> extra = {0x55, 0x54, 0x01, 0x00, 0x07};  // a time field first
+  ASSERT_TRUE(appendBlockList(BlockList{0x100000, {10, 0x01020304}}, extra));
+  const std::vector<unsigned char> expected = {0x55, 0x54, 0x01, 0x00, 0x07,              // the field before
+                                               0x51, 0x4D, 0x0D, 0x00,                    // tag "QM", 13 bytes
+                                               0x01,                                      // version
+                                               0x00, 0x00, 0x10, 0x00,                    // 1 MB a block
+                                               0x0A, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01};
+  EXPECT_EQ(extra, expected);
+  BlockList back;
+  ASSERT_TRUE(readBlockList(extra.data(), extra.size(), 10 + 0x01020304, 0x100000 + 5, back));
+  EXPECT_EQ(back.blockSize, 0x100000u);
+  EXPECT_EQ(back.compressedSizes, (std::vector<std::uint32_t>{10, 0x01020304}));
+  // An entry ending on a block boundary may end with an empty block, or not.
+  EXPECT_TRUE(readBlockList(extra.data(), extra.size(), 10 + 0x01020304, 0x200000, back));
+  EXPECT_TRUE(readBlockList(extra.data(), extra.size(), 10 + 0x01020304, 0x100000, back));
+
+  // The largest list an extra field holds, less what is there already.
+  BlockList most{0x100000, std::vector<std::uint32_t>((0xFFFF - 4 - 5) / 4, 1)};
+  std::vector<unsigned char> room;
+  EXPECT_TRUE(appendBlockList(most, room));
+  EXPECT_EQ(room.size(), 0xFFFFu - 2);
+  room.assign(3, 0);
+  EXPECT_FALSE(appendBlockList(most, room));
+  EXPECT_EQ(room.size(), 3u) << "nothing appended";
+  most.compressedSizes.push_back(1);
+  room.clear();
+  EXPECT_FALSE(appendBlockList(most, room));
+  EXPECT_TRUE(room.empty());
+}
+
 TEST(ZipFormat, EndRecordSearchIgnoresSignatureInsideComment) {
   // A real end record whose comment itself holds a complete fake end record.
   std::vector<unsigned char> fake;

@@ -1,6 +1,7 @@
 // Archives from other tools and hostile archives through the component and
 // the real engines, with unzip, 7z, bsdtar and python's zipfile as judges.
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testenv.h"
 #include "tests/zip/ziptestutil.h"
@@ -14,6 +15,11 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <map>
+#include <numeric>
+#include <set>
+#include <thread>
 
 using namespace qel;
 using namespace qel::ziptest;
@@ -85,19 +91,96 @@ struct Told {
   }
 };
 
-QByteArray deflateRaw(const QByteArray &data) {
+// Raw deflate at level 9 in blocks of `blockSize` bytes (one block for 0),
+// each but the last ending on a byte boundary: each started afresh, as our
+// writer does, or `chained`, one stream whose blocks look back across their
+// starts, as older writers' blocks do. With each block's compressed size.
+struct Deflated {
+  QByteArray data;
+  std::vector<std::uint32_t> sizes;
+};
+Deflated deflateBlocks(const QByteArray &data, qsizetype blockSize = 0, bool chained = false) {
+  if (blockSize <= 0) blockSize = qMax<qsizetype>(data.size(), 1);
   z_stream z{};
   deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), '\0');
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-  z.avail_in = uInt(data.size());
-  z.next_out = reinterpret_cast<Bytef *>(out.data());
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(qsizetype(z.total_out));
+  Deflated out;
+  qsizetype at = 0;
+  do {
+    const qsizetype n = qMin(blockSize, data.size() - at);
+    const bool last = at + n == data.size();
+    if (!chained) deflateReset(&z);
+    QByteArray part(qsizetype(deflateBound(&z, uLong(n))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + at));
+    z.avail_in = uInt(n);
+    z.next_out = reinterpret_cast<Bytef *>(part.data());
+    z.avail_out = uInt(part.size());
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
+    part.resize(part.size() - qsizetype(z.avail_out));
+    out.data += part;
+    out.sizes.push_back(std::uint32_t(part.size()));
+    at += n;
+  } while (at < data.size());
   deflateEnd(&z);
   return out;
 }
+
+QByteArray deflateRaw(const QByteArray &data) { return deflateBlocks(data).data; }
+
+// Text whose repeats reach across block ends; `numbered`, each word with a
+// number after it, which compresses some three times less.
+QByteArray cardWords(qsizetype size, quint32 seed, bool numbered = false) {
+  QRandomGenerator rng(seed);
+  const char *words[] = {"card ", "index ", "moraine ", "meeting ", "\r\n", "telephone ", "notes ", "7 "};
+  QByteArray text;
+  while (text.size() < size) {
+    text += words[rng.bounded(8)];
+    if (numbered) text += QByteArray::number(rng.bounded(100000)) + ' ';
+  }
+  text.truncate(size);
+  return text;
+}
+
+// The list of blocks in an entry's central header, if it has one that holds.
+std::optional<zipfmt::BlockList> blockListOf(const ZipDirEntry &e) {
+  zipfmt::BlockList list;
+  if (!zipfmt::readBlockList(reinterpret_cast<const unsigned char *>(e.ExtraData.constData()),
+                             std::size_t(e.ExtraData.size()), e.CompressedSize64, e.UncompressedSize64, list))
+    return std::nullopt;
+  return list;
+}
+
+// Whether an extraction's progress came in runs of whole blocks of the list,
+// all of them in the end: the entry was inflated block by block. (Read from
+// its start, it is told in pieces of the engine's reads instead.)
+bool toldInWholeBlocks(const std::vector<qint64> &told, const zipfmt::BlockList &list) {
+  std::set<qint64> ends;
+  qint64 end = 0;
+  for (std::uint32_t size : list.compressedSizes) ends.insert(end += size);
+  qint64 sum = 0;
+  for (qint64 n : told)
+    if (!ends.count(sum += n)) return false;
+  return sum == end;
+}
+
+// The progress an extraction tells, entry by entry, and whether any of it
+// came on another thread than the caller's.
+struct Progress {
+  std::map<QString, std::vector<qint64>> told;
+  bool offThread = false;
+  void attach(TZipArchiver &zip) {
+    const std::thread::id caller = std::this_thread::get_id();
+    QString current;
+    zip.OnProgress = [this, caller, current](TZipArchiver &, ProgressType t, const QString &name, qint64 size) mutable {
+      offThread |= std::this_thread::get_id() != caller;
+      if (t == NewFile) current = QFileInfo(name).fileName();
+      if (t == ProgressUpdate) told[current].push_back(size);
+    };
+  }
+  qint64 total(const QString &entry) const {
+    const auto it = told.find(entry);
+    return it == told.end() ? 0 : std::accumulate(it->second.begin(), it->second.end(), qint64(0));
+  }
+};
 
 QStringList filesUnder(const QString &dir) {
   QStringList all;
@@ -494,15 +577,15 @@ TEST(ZipInterop, Zip64EndOfAllOnesAndUnicodePathOverAZeroByte) {
 // Large entries are compressed in blocks side by side: whatever their size
 // (none, a block's round exactly, rounds and a short last block), the
 // entry is one deflate stream the tools read, no larger than one stream
-// made at once, and it comes back byte for byte, also encrypted.
+// made at once, and it comes back byte for byte, also encrypted. Entries of
+// more than one block list them in their central header (not encrypted
+// ones: those are read from their start), are inflated block by block with
+// the progress told on the caller's thread, and keep their list when the
+// archive grows.
 TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
   if (!enginesBuilt()) GTEST_SKIP() << "engine libraries not built";
   const QString dir = qel::test::freshDir("blocks");
-  // Text whose repeats reach across block ends.
-  QRandomGenerator rng(5);
-  const char *words[] = {"card ", "index ", "moraine ", "meeting ", "\r\n", "telephone ", "notes ", "7 "};
-  QByteArray text;
-  while (text.size() < (9 << 20)) text += words[rng.bounded(8)];
+  const QByteArray text = cardWords(9 << 20, 5);
   struct Case {
     const char *name;
     QByteArray data;
@@ -532,16 +615,186 @@ TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
     const QStringList password = encrypt ? QStringList{"-P", "pw"} : QStringList{};
     EXPECT_EQ(run("unzip", QStringList{"-tq"} + password + QStringList{archive}, dir, &out), 0) << out.constData();
     EXPECT_EQ(pythonTest(archive, encrypt ? QByteArray("pw") : QByteArray()), "3");
-    const auto &contents = zip.ZipContents();
+    const auto contents = zip.ZipContents();  // a copy: the listing is read again after each call
     ASSERT_EQ(contents.size(), 3u);
     const qint64 atOnce = deflateRaw(cases[2].data).size();
     EXPECT_LE(qint64(contents[2].CompressedSize64), atOnce + atOnce / 50 + (encrypt ? 12 : 0));
+    std::vector<std::optional<zipfmt::BlockList>> lists;
+    for (const ZipDirEntry &e : contents) lists.push_back(blockListOf(e));
+    EXPECT_FALSE(lists[0]) << "one block: nothing to share out";
+    for (std::size_t k : {1u, 2u}) {
+      EXPECT_EQ(bool(lists[k]), !encrypt) << cases[k].name;
+      if (lists[k]) {
+        EXPECT_EQ(lists[k]->blockSize, 1u << 20) << cases[k].name;
+      }
+    }
 
     zip.ExtrBaseDir = dir + (encrypt ? "/out-secret" : "/out-plain");
     zip.FSpecArgs().clear();
     zip.FSpecArgs() << "*.*";
+    Progress progress;
+    progress.attach(zip);
     zip.Extract();
     EXPECT_EQ(zip.SuccessCnt(), 3);
     for (const Case &c : cases) EXPECT_TRUE(readAll(zip.ExtrBaseDir + "/" + c.name) == c.data) << c.name << encrypt;
+    EXPECT_FALSE(progress.offThread);
+    for (std::size_t k : {1u, 2u}) {
+      if (lists[k]) {
+        EXPECT_TRUE(toldInWholeBlocks(progress.told[cases[k].name], *lists[k])) << cases[k].name;
+      }
+      EXPECT_EQ(progress.total(cases[k].name), qint64(contents[k].CompressedSize64) - (encrypt ? 12 : 0));
+    }
+
+    if (!encrypt) {
+      const QByteArray listed = contents[2].ExtraData;
+      ASSERT_TRUE(writeAll(dir + "/more.txt", "more"));
+      zip.OnProgress = nullptr;
+      zip.FSpecArgs().clear();
+      zip.FSpecArgs() << dir + "/more.txt";
+      zip.Add();
+      ASSERT_EQ(zip.SuccessCnt(), 1);
+      ASSERT_EQ(zip.ZipContents().size(), 4u);
+      EXPECT_EQ(zip.ZipContents()[2].FileName, cases[2].name);
+      EXPECT_EQ(zip.ZipContents()[2].ExtraData, listed) << "a kept entry keeps its list";
+    }
   }
+}
+
+// The list of blocks in a central header is taken at its word only where it
+// holds: each block inflated apart must take exactly its bytes and give
+// exactly its share, and all of them together the entry's CRC. A list that
+// does not hold up costs time, never data: the entry is read from its start,
+// as entries without a list are, its progress told once, nothing written
+// past the recorded size. Damage that is really there is said as always.
+TEST(ZipInterop, BlockListsThatDoNotHoldUpCostTimeNotData) {
+  if (!enginesBuilt()) GTEST_SKIP() << "engine libraries not built";
+  const QString dir = qel::test::freshDir("block-lists");
+  constexpr std::uint32_t kBlock = 64 * 1024;
+  // 25 blocks, the last one short; compressed, several of the engine's reads.
+  const QByteArray text = cardWords(24 * kBlock + 1234, 11, true);
+  const std::uint32_t crc = zipfmt::crc32Of(text.constData(), std::size_t(text.size()));
+  const Deflated apart = deflateBlocks(text, kBlock), chained = deflateBlocks(text, kBlock, true);
+  ASSERT_EQ(apart.sizes.size(), 25u);
+  auto list = [](std::uint32_t blockSize, std::vector<std::uint32_t> sizes) {
+    std::vector<unsigned char> extra;
+    EXPECT_TRUE(zipfmt::appendBlockList(zipfmt::BlockList{blockSize, std::move(sizes)}, extra));
+    return QByteArray(reinterpret_cast<const char *>(extra.data()), qsizetype(extra.size()));
+  };
+  auto changed = [&](const std::function<void(std::vector<std::uint32_t> &)> &change) {
+    std::vector<std::uint32_t> sizes = apart.sizes;
+    change(sizes);
+    return sizes;
+  };
+  std::vector<std::uint32_t> pairs, halves;
+  for (std::size_t i = 0; i < apart.sizes.size(); ++i) {
+    if (i % 2 == 0) pairs.push_back(0);
+    pairs.back() += apart.sizes[i];
+    // Each block's bytes split in two, as many as blocks of half the size make.
+    if (i + 1 < apart.sizes.size()) halves.push_back(apart.sizes[i] / 2);
+    halves.push_back(apart.sizes[i] - (i + 1 < apart.sizes.size() ? apart.sizes[i] / 2 : 0));
+  }
+  QByteArray laterVersion = list(kBlock, apart.sizes), cutShort = laterVersion;
+  laterVersion[4] = char(2);
+  cutShort[2] = char(cutShort[2] + 1);
+  QByteArray damaged = apart.data;
+  damaged[apart.sizes[0] + apart.sizes[1]] = char(0x07);  // the third block starts with a block type that does not exist
+
+  struct Case {
+    const char *what;
+    QByteArray packed;
+    QByteArray extra;
+    std::uint32_t crc;
+    QString said;                // "" = extracted whole
+    bool inBlocks = false;       // inflated block by block
+    rlim_t sizeLimit = 0;        // files may grow this far (0: to the entry's size)
+    qsizetype declared = 0;      // the entry's size as recorded (0: its real size)
+  };
+  const Case cases[] = {
+      {"the blocks as written", apart.data, list(kBlock, apart.sizes), crc, "", true},
+      {"two blocks listed as one", apart.data, list(2 * kBlock, pairs), crc, "", true},
+      {"all listed as one block", apart.data, list(0xFFFFFFFFu, {std::uint32_t(apart.data.size())}), crc, "", true},
+      {"no list, blocks looking back (older writers)", chained.data, {}, crc, ""},
+      {"blocks looking back before their start", chained.data, list(kBlock, chained.sizes), crc, ""},
+      {"sizes shifted between two blocks", apart.data,
+       list(kBlock, changed([](auto &s) { s[1] -= 7, s[2] += 7; })), crc, ""},
+      {"a block too few", apart.data,
+       list(kBlock, changed([](auto &s) { s[23] += s[24], s.pop_back(); })), crc, ""},
+      {"a block too many", apart.data, list(kBlock, changed([](auto &s) { s.push_back(0); })), crc, ""},
+      {"sizes adding up past the data", apart.data, list(kBlock, changed([](auto &s) { s[24] += 100; })), crc, ""},
+      {"blocks of half the size that are not", apart.data, list(kBlock / 2, halves), crc, ""},
+      {"a later version of the list", apart.data, laterVersion, crc, ""},
+      {"a list longer than its field", apart.data, cutShort, crc, ""},
+      {"a damaged block", damaged, list(kBlock, apart.sizes), crc, "Compressed data is damaged"},
+      {"a wrong CRC", apart.data, list(kBlock, apart.sizes), crc ^ 1, "CRC error"},
+      {"the disk full halfway", apart.data, list(kBlock, apart.sizes), crc, "Write error", false, 3 * kBlock + 5},
+      {"an entry longer than recorded", apart.data, list(kBlock, apart.sizes), crc,
+       "Entry is larger than its recorded size", false, 0, text.size() - 1000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CraftedEntry entry{"cards.~h", c.packed};
+    entry.method = 8;
+    const qsizetype declared = c.declared ? c.declared : text.size();
+    entry.declaredSize = declared;
+    entry.crc = c.crc;
+    entry.centralExtra = c.extra;
+    const QString archive = dir + "/lists.qel";
+    ASSERT_TRUE(writeAll(archive, craftArchive({entry})));
+    TZipArchiver zip;
+    setUp(zip);
+    Told told;
+    told.attach(zip);
+    Progress progress;
+    progress.attach(zip);
+    zip.SetZipFileName(archive);
+    ASSERT_EQ(zip.Count(), 1);
+    const std::optional<zipfmt::BlockList> listed = blockListOf(zip.ZipContents()[0]);
+    const QString target = qel::test::freshDir("block-lists-out");
+    zip.ExtrBaseDir = target;
+    zip.FSpecArgs() << "*.*";
+    {
+      qel::test::FileSizeLimit limit(c.sizeLimit ? c.sizeLimit : rlim_t(declared));
+      ASSERT_TRUE(limit.active());
+      zip.Extract();
+    }
+    if (c.said.isEmpty()) {
+      EXPECT_EQ(zip.SuccessCnt(), 1) << told.messages.join('\n').toStdString();
+      EXPECT_TRUE(readAll(target + "/cards.~h") == text);
+      EXPECT_EQ(progress.total("cards.~h"), c.packed.size()) << "told once";
+    } else {
+      EXPECT_LE(zip.SuccessCnt(), 0);
+      EXPECT_TRUE(told.said(c.said)) << told.messages.join('\n').toStdString();
+      EXPECT_EQ(filesUnder(target), QStringList());
+      EXPECT_LE(progress.total("cards.~h"), c.packed.size());
+    }
+    if (c.inBlocks) {
+      ASSERT_TRUE(listed);
+      EXPECT_TRUE(toldInWholeBlocks(progress.told["cards.~h"], *listed));
+    }
+    EXPECT_FALSE(progress.offThread);
+  }
+
+  // Cancelled at the first progress: the blocks under way end, no more begin.
+  CraftedEntry entry{"cards.~h", apart.data};
+  entry.method = 8;
+  entry.declaredSize = text.size();
+  entry.crc = crc;
+  entry.centralExtra = list(kBlock, apart.sizes);
+  ASSERT_TRUE(writeAll(dir + "/lists.qel", craftArchive({entry})));
+  TZipArchiver zip;
+  setUp(zip);
+  zip.SetZipFileName(dir + "/lists.qel");
+  int updates = 0;
+  zip.OnProgress = [&](TZipArchiver &z, ProgressType t, const QString &, qint64) {
+    if (t != ProgressUpdate) return;
+    ++updates;
+    z.SetCancel(true);
+  };
+  const QString target = qel::test::freshDir("block-lists-cancel");
+  zip.ExtrBaseDir = target;
+  zip.FSpecArgs() << "*.*";
+  zip.Extract();
+  EXPECT_LE(zip.SuccessCnt(), 0);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(filesUnder(target), QStringList());
 }

@@ -57,6 +57,7 @@ struct CraftedEntry {
   std::optional<std::uint64_t> declaredSize = {}; // forged uncompressed size
   std::optional<std::uint64_t> localOffset = {};  // forged local header offset (points anywhere)
   QByteArray centralExtra = {};              // more extra data in the central header
+  std::optional<std::uint32_t> crc = {};     // the CRC recorded (else that of `data`)
 };
 
 struct CraftOptions {
@@ -85,7 +86,7 @@ inline QByteArray craftArchive(const std::vector<CraftedEntry> &entries, const C
     LocalHeader lh;
     lh.flags = e.flags;
     lh.method = e.method;
-    lh.crc = crc32Of(e.data.constData(), std::size_t(e.data.size()));
+    lh.crc = e.crc.value_or(crc32Of(e.data.constData(), std::size_t(e.data.size())));
     lh.compressedSize = std::uint32_t(e.data.size());
     lh.uncompressedSize = std::uint32_t(std::min<std::uint64_t>(size, 0xFFFFFFFEu));
     lh.nameLength = std::uint16_t(e.name.size());

@@ -36,17 +36,16 @@ namespace {
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 constexpr std::size_t kMaxEntries = 65535;
 constexpr std::size_t kChunk = 1 << 20;
-// The window deflate looks back over: each compressed block starts with the
-// input before it as its dictionary, so blocks lose nothing by standing apart.
-constexpr std::size_t kWindow = 32768;
 
 // One block of an entry's data and what deflate made of it. The blocks of an
 // entry are compressed side by side, each on a stream of its own that starts
-// with the window before the block as its dictionary and ends on a byte
-// boundary (a sync flush, or the finish for the last block), so the blocks'
-// outputs written one after another are one deflate stream. The blocks are
-// always kChunk bytes (but the last), so the archive does not depend on the
-// number of threads.
+// with an empty window and ends on a byte boundary (a sync flush, or the
+// finish for the last block), so the blocks' outputs written one after
+// another are one deflate stream, and a reader that knows where each block
+// starts can inflate them side by side as well (the central header lists
+// them). A block gives up the matches it could have found in the 32 KB before
+// it: a fraction of a percent of its size. The blocks are always kChunk bytes
+// (but the last), so the archive does not depend on the number of threads.
 struct DeflateBlock {
   z_stream z{};
   bool ready = false;
@@ -64,7 +63,7 @@ struct DeflateBlock {
     if (ready) deflateEnd(&z);
   }
 
-  void compress(int wantedLevel, const unsigned char *dict, std::size_t dictSize) {
+  void compress(int wantedLevel) {
     failed = true;
     outSize = 0;
     if (ready && level != wantedLevel) {
@@ -79,7 +78,6 @@ struct DeflateBlock {
     } else if (deflateReset(&z) != Z_OK) {
       return;
     }
-    if (dictSize > 0 && deflateSetDictionary(&z, dict, static_cast<uInt>(dictSize)) != Z_OK) return;
     crc = crc32Update(0, in.data(), inSize);
     // Room for the worst case and the flush marker; grown should it not do.
     out.resize(deflateBound(&z, static_cast<uLong>(inSize)) + 64);
@@ -112,6 +110,7 @@ struct NewEntry {
   CentralHeader header;
   std::string name;
   std::string path;
+  std::vector<unsigned char> extra;  // the central header's extra field
 };
 
 std::string joinPath(const std::string &dir, const std::string &name) {
@@ -445,7 +444,7 @@ Adder::Outcome Adder::addFolder(const FoundFile &f) {
   lh.write(local);
   local.insert(local.end(), f.storedName.begin(), f.storedName.end());
   if (!out_->write(local.data(), local.size())) return Outcome::Failed;
-  written_.push_back(NewEntry{h, f.storedName, std::string()});
+  written_.push_back(NewEntry{h, f.storedName, std::string(), {}});
   if (!ev_.fileEnds()) return Outcome::Failed;
   return Outcome::Added;
 }
@@ -522,6 +521,7 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
 
   std::uint32_t crc = 0;
   std::uint64_t inTotal = 0, outTotal = 0;
+  BlockList blockList{static_cast<std::uint32_t>(kChunk), {}};
   bool eof = false;
   // Reads up to `size` bytes (less only at the end of the file); false on a read error.
   auto readFull = [&](unsigned char *into, std::size_t size, std::size_t &got) {
@@ -567,8 +567,6 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
   } else {
     const std::size_t workers = ParallelWorkers();
     while (blocks_.size() < workers) blocks_.push_back(std::make_unique<DeflateBlock>());
-    // The end of the input so far: the first block of the next round looks back on it.
-    std::vector<unsigned char> window;
     bool finished = false;
     while (!finished) {
       // A round: as many blocks as threads read in turn, compressed side by
@@ -593,19 +591,7 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
         blocks_[used - 1]->last = true;
         finished = true;
       }
-      RunOnNewThreads(used, workers, [&](std::size_t i) {
-        const unsigned char *dict = nullptr;
-        std::size_t dictSize = 0;
-        if (i > 0) {
-          const DeflateBlock &before = *blocks_[i - 1];
-          dictSize = std::min(kWindow, before.inSize);
-          dict = before.in.data() + before.inSize - dictSize;
-        } else {
-          dictSize = window.size();
-          dict = window.data();
-        }
-        blocks_[i]->compress(level, dict, dictSize);
-      });
+      RunOnNewThreads(used, workers, [&](std::size_t i) { blocks_[i]->compress(level); });
       for (std::size_t i = 0; i < used; ++i) {
         const DeflateBlock &b = *blocks_[i];
         if (b.failed) {
@@ -615,16 +601,12 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
         crc = static_cast<std::uint32_t>(crc32_combine(crc, b.crc, static_cast<z_off_t>(b.inSize)));
         if (b.outSize && !out_->write(b.out.data(), b.outSize)) return Outcome::Failed;
         outTotal += b.outSize;
+        blockList.compressedSizes.push_back(static_cast<std::uint32_t>(b.outSize));
         if (compressedTooLarge()) {
           say(kErrTooLarge, "Compressed data too large for a ZIP entry (over 4 GiB), left out: " + f.path);
           return giveUp(Outcome::Skipped);
         }
         if (b.inSize > 0 && !ev_.bytesDone(b.inSize)) return Outcome::Failed;
-      }
-      if (!finished) {
-        // Every block of a round that is not the last is whole.
-        const DeflateBlock &b = *blocks_[used - 1];
-        window.assign(b.in.begin() + std::ptrdiff_t(b.inSize - kWindow), b.in.begin() + std::ptrdiff_t(b.inSize));
       }
     }
   }
@@ -633,6 +615,12 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
   h.crc = crc;
   h.uncompressedSize = static_cast<std::uint32_t>(inTotal);
   h.compressedSize = static_cast<std::uint32_t>(outTotal + (encrypt ? kCipherHeaderSize : 0));
+  // Where the blocks start, for readers that inflate them side by side. Not
+  // for one block (nothing to share out), nor under encryption: the cipher
+  // runs through the whole entry, so it is read from its start in any case.
+  std::vector<unsigned char> extra;
+  if (!encrypt && blockList.compressedSizes.size() > 1 && appendBlockList(blockList, extra))
+    h.extraLength = static_cast<std::uint16_t>(extra.size());
 
   if (encrypt) {
     // The header's check byte is the CRC's high byte, so encryption runs
@@ -662,7 +650,7 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
   lh.write(fixed);
   if (!out_->writeAt(headerPos, fixed.data(), fixed.size())) return Outcome::Failed;
 
-  written_.push_back(NewEntry{h, f.storedName, f.path});
+  written_.push_back(NewEntry{h, f.storedName, f.path, std::move(extra)});
   if (!ev_.fileEnds()) return Outcome::Failed;
   return Outcome::Added;
 }
@@ -678,6 +666,7 @@ bool Adder::finish() {
     } else {
       written_[i].header.write(rec);
       rec.insert(rec.end(), written_[i].name.begin(), written_[i].name.end());
+      rec.insert(rec.end(), written_[i].extra.begin(), written_[i].extra.end());
     }
     if (!out_->write(rec.data(), rec.size())) return false;
   }
@@ -801,7 +790,7 @@ int Adder::run() {
         say(kErrBadArchive, "Warning - Error in zip structure!: " + job_.archivePath);
         return 0;
       }
-      NewEntry keptEntry{e.header, e.rawName, std::string()};
+      NewEntry keptEntry{e.header, e.rawName, std::string(), {}};
       if (out_->pos() > kMax32) {
         say(kErrTooLarge, "Archive too large (over 4 GiB): " + job_.archivePath);
         return 0;

@@ -17,6 +17,8 @@ public:
   virtual ~ByteSource() = default;
   virtual std::uint64_t size() const = 0;
   // Reads exactly n bytes at offset; false when they are not all there.
+  // Called from several threads at once (an entry's blocks are inflated
+  // side by side), so it keeps no position of its own.
   virtual bool read(std::uint64_t offset, void *out, std::size_t n) = 0;
 };
 

@@ -10,13 +10,18 @@
 
 #include "zip/format/zipcipher.h"
 #include "zip/format/zipstructs.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -57,6 +62,90 @@ public:
 private:
   int fd_;
 };
+
+// One thread's inflater and buffers for inflating blocks, kept for the
+// run's other entries. The buffers are not cleared first: each byte is
+// written before it is read.
+struct BlockInflater {
+  z_stream z{};
+  bool ready = false;
+  std::unique_ptr<unsigned char[]> in, out;
+
+  BlockInflater() = default;
+  BlockInflater(const BlockInflater &) = delete;
+  BlockInflater &operator=(const BlockInflater &) = delete;
+  ~BlockInflater() {
+    if (ready) inflateEnd(&z);
+  }
+  bool init() {
+    in = std::make_unique_for_overwrite<unsigned char[]>(kInChunk);
+    out = std::make_unique_for_overwrite<unsigned char[]>(kOutChunk);
+    ready = inflateInit2(&z, -MAX_WBITS) == Z_OK;
+    return ready;
+  }
+};
+
+// One block of a deflated entry: where its compressed bytes are and where
+// its output goes.
+struct Block {
+  std::uint64_t from = 0;      // in the archive
+  std::uint32_t size = 0;      // compressed
+  std::uint64_t to = 0;        // in the extracted file
+  std::uint64_t expected = 0;  // uncompressed
+  bool last = false;
+};
+
+enum class BlockResult { Whole, Damaged, WriteFailed };
+
+// Inflates one block with an empty window into `fd` at its place (nothing
+// is written with fd < 0). The block is whole when it takes exactly its
+// compressed bytes and gives exactly its expected output, the last block
+// ending the stream and no other one doing so. Never writes past the block's
+// expected output. Stops early (as damaged) once `stop` is set.
+BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int fd, std::mutex &writing,
+                         const std::atomic<bool> &stop, std::uint32_t &crc, int &error) {
+  if (inflateReset(&t.z) != Z_OK) return BlockResult::Damaged;
+  crc = 0;
+  std::uint64_t at = b.from, left = b.size, produced = 0;
+  bool ended = false;
+  while (left > 0) {
+    if (stop.load(std::memory_order_relaxed)) return BlockResult::Damaged;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInChunk));
+    if (!src.read(at, t.in.get(), n)) return BlockResult::Damaged;
+    at += n;
+    left -= n;
+    t.z.next_in = t.in.get();
+    t.z.avail_in = static_cast<uInt>(n);
+    for (;;) {
+      t.z.next_out = t.out.get();
+      t.z.avail_out = static_cast<uInt>(kOutChunk);
+      const int rc = inflate(&t.z, Z_NO_FLUSH);
+      const std::size_t have = kOutChunk - t.z.avail_out;
+      if (have > b.expected - produced) return BlockResult::Damaged;
+      if (have) {
+        crc = crc32Update(crc, t.out.get(), have);
+        if (fd >= 0) {
+          // One writer at a time: the file system lets one through anyway,
+          // and threads waiting for it in the kernel cost more than here.
+          const std::lock_guard<std::mutex> lock(writing);
+          if (!pwriteAll(fd, b.to + produced, t.out.get(), have)) {
+            error = errno;
+            return BlockResult::WriteFailed;
+          }
+        }
+        produced += have;
+      }
+      if (rc == Z_STREAM_END) {
+        ended = true;
+        break;
+      }
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return BlockResult::Damaged;
+      if (rc == Z_BUF_ERROR || (t.z.avail_in == 0 && t.z.avail_out != 0)) break;
+    }
+    if (t.z.avail_in > 0 || (ended && left > 0)) return BlockResult::Damaged;
+  }
+  return ended == b.last && produced == b.expected ? BlockResult::Whole : BlockResult::Damaged;
+}
 
 // Splits an entry name into the folder parts and the file name it may be
 // written as; false (with a reason) for names that would leave the base folder.
@@ -110,6 +199,9 @@ public:
 private:
   enum class Result { Done, Skipped, Stop };
   Result extractEntry(const DirEntry &e, std::size_t index);
+  enum class BlocksResult { Whole, NotWhole, WriteFailed, Stop };
+  BlocksResult inflateBlocks(const DirEntry &e, std::uint64_t dataPos, const BlockList &list, int fd,
+                             std::uint32_t &crc, std::uint64_t &told);
   const ExtractRequest *matchingRequest(const DirEntry &e) const;
   static bool requestMatches(const ExtractRequest &r, const DirEntry &e);
   bool openBase();
@@ -133,6 +225,7 @@ private:
   z_stream z_{};
   bool zReady_ = false;
   std::vector<unsigned char> in_, out_;
+  std::vector<std::unique_ptr<BlockInflater>> inflaters_;  // one a thread, for entries listing their blocks
 };
 
 bool Extractor::requestMatches(const ExtractRequest &r, const DirEntry &e) {
@@ -215,6 +308,81 @@ bool Extractor::unlockEntry(const DirEntry &e, const ExtractRequest *request, co
     }
   }
   return false;
+}
+
+// Inflates an entry whose central header lists its blocks, the blocks side
+// by side, each written at its place by the thread that inflates it (while
+// its output is still in that core's cache: handing the blocks to one thread
+// to write in order took longer). Whole only when every block is and their
+// CRCs together are the entry's. The calling thread, which inflates blocks
+// too, tells the progress in between, up to the first block not yet done;
+// `told` counts the compressed bytes told. Needs a few buffers per thread,
+// whatever the size of the blocks.
+Extractor::BlocksResult Extractor::inflateBlocks(const DirEntry &e, std::uint64_t dataPos, const BlockList &list,
+                                                 int fd, std::uint32_t &crc, std::uint64_t &told) {
+  const std::size_t count = list.compressedSizes.size();
+  std::vector<Block> blocks(count);
+  std::uint64_t from = dataPos;
+  for (std::size_t i = 0; i < count; ++i) {
+    Block &b = blocks[i];
+    b.from = from;
+    b.size = list.compressedSizes[i];
+    b.to = std::uint64_t(i) * list.blockSize;
+    b.expected = std::min<std::uint64_t>(list.blockSize, e.uncompressedSize - b.to);
+    b.last = i + 1 == count;
+    from += b.size;
+  }
+  const std::size_t threads = std::min(ParallelWorkers(), count);
+  while (inflaters_.size() < threads) {
+    auto t = std::make_unique<BlockInflater>();
+    if (!t->init()) return BlocksResult::NotWhole;
+    inflaters_.push_back(std::move(t));
+  }
+
+  enum : std::uint8_t { kPending, kWhole, kFailed };
+  std::vector<std::atomic<std::uint8_t>> done(count);
+  std::vector<std::uint32_t> crcs(count, 0);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::atomic<int> writeError{0};
+  std::mutex writing;
+  std::size_t toldBlocks = 0;
+  bool stopped = false;
+  const std::thread::id caller = std::this_thread::get_id();
+  auto tell = [&] {
+    std::uint64_t n = 0;
+    while (toldBlocks < count && done[toldBlocks].load(std::memory_order_acquire) == kWhole)
+      n += blocks[toldBlocks++].size;
+    told += n;
+    if (n > 0 && !ev_.bytesDone(n)) stopped = true;
+  };
+  // One inflater per thread: each takes the next block in turn.
+  RunOnNewThreads(threads, threads, [&](std::size_t slot) {
+    BlockInflater &t = *inflaters_[slot];
+    for (std::size_t i = next++; i < count && !stop.load(); i = next++) {
+      int error = 0;
+      const BlockResult r = inflateBlock(src_, t, blocks[i], fd, writing, stop, crcs[i], error);
+      if (r == BlockResult::WriteFailed) writeError.store(error ? error : EIO);
+      done[i].store(r == BlockResult::Whole ? kWhole : kFailed, std::memory_order_release);
+      if (r != BlockResult::Whole) stop.store(true);
+      if (std::this_thread::get_id() == caller && !stopped) {
+        tell();
+        if (stopped) stop.store(true);
+      }
+    }
+  });
+  if (stopped) return BlocksResult::Stop;
+  if (const int error = writeError.load()) {
+    errno = error;
+    return BlocksResult::WriteFailed;
+  }
+  if (stop.load()) return BlocksResult::NotWhole;
+  tell();
+  if (stopped) return BlocksResult::Stop;
+  crc = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    crc = static_cast<std::uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(blocks[i].expected)));
+  return crc == e.header.crc ? BlocksResult::Whole : BlocksResult::NotWhole;
 }
 
 Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) {
@@ -317,60 +485,93 @@ Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) 
       inflateReset(&z_);
     }
   }
-  in_.resize(kInChunk);
-  out_.resize(kOutChunk);
+  // An entry listing its blocks is inflated side by side. Should the list
+  // not hold up (blocks that need the data before them, or sizes that are
+  // not theirs), or the data not agree with its CRC, the entry is read again
+  // from its start as any other, so it comes out, or fails, as it always did.
   std::uint32_t crc = 0;
-  std::uint64_t produced = 0, left = csize;
-  bool ended = h.method == kMethodStored;
-  auto emit = [&](const unsigned char *p, std::size_t n) {
-    produced += n;
-    if (produced > e.uncompressedSize) return false;
-    crc = crc32Update(crc, p, n);
-    if (out.get() >= 0) {
-      while (n > 0) {
-        ssize_t put = write(out.get(), p, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-      }
+  std::uint64_t told = 0;  // compressed bytes told as done
+  bool whole = false;      // inflated block by block, and checked out
+  BlockList blockList;
+  if (h.method == kMethodDeflated && !encrypted &&
+      readBlockList(e.central.data() + kCentralSize + h.nameLength, h.extraLength, csize, e.uncompressedSize,
+                    blockList)) {
+    BlocksResult r = BlocksResult::NotWhole;
+    try {
+      r = inflateBlocks(e, readPos, blockList, out.get(), crc, told);
+    } catch (const std::bad_alloc &) {
+      // Read from the start instead, which needs less memory.
     }
-    return true;
-  };
-  std::string failure;
-  while (left > 0 && failure.empty()) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, in_.size()));
-    if (!src_.read(readPos, in_.data(), n)) {
-      failure = "Archive is truncated";
-      break;
-    }
-    readPos += n;
-    left -= n;
-    if (encrypted) cipher.decrypt(in_.data(), n);
-    if (h.method == kMethodStored) {
-      if (!emit(in_.data(), n)) failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
-    } else {
-      z_.next_in = in_.data();
-      z_.avail_in = static_cast<uInt>(n);
-      while (failure.empty() && !ended) {
-        z_.next_out = out_.data();
-        z_.avail_out = static_cast<uInt>(out_.size());
-        int rc = inflate(&z_, Z_NO_FLUSH);
-        std::size_t have = out_.size() - z_.avail_out;
-        if (have && !emit(out_.data(), have))
-          failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
-        if (rc == Z_STREAM_END) ended = true;
-        else if (rc != Z_OK && rc != Z_BUF_ERROR) failure = "Compressed data is damaged";
-        else if (rc == Z_BUF_ERROR || (z_.avail_in == 0 && z_.avail_out != 0)) break;
-      }
-      if (ended && (z_.avail_in > 0 || left > 0)) failure = "Compressed data is damaged";
-    }
-    if (failure.empty() && !ev_.bytesDone(n)) return Result::Stop;
+    if (r == BlocksResult::Stop) return Result::Stop;
+    if (r == BlocksResult::WriteFailed)
+      return skip(e, kSkipGeneralError, kErrWrite, std::string("Write error: ") + std::strerror(errno));
+    whole = r == BlocksResult::Whole;
+    if (!whole && out.get() >= 0 && (ftruncate(out.get(), 0) != 0 || lseek(out.get(), 0, SEEK_SET) != 0))
+      return skip(e, kSkipGeneralError, kErrWrite, std::string("Write error: ") + std::strerror(errno));
   }
-  if (failure.empty() && (!ended || produced != e.uncompressedSize)) failure = "Entry is shorter than its recorded size";
-  if (!failure.empty()) {
-    if (failure == "Write error") return skip(e, kSkipGeneralError, kErrWrite, std::string("Write error: ") + std::strerror(errno));
-    return skip(e, kSkipFormatWrong, kErrBadArchive, failure);
+
+  if (!whole) {
+    crc = 0;
+    in_.resize(kInChunk);
+    out_.resize(kOutChunk);
+    std::uint64_t produced = 0, left = csize, consumed = 0;
+    bool ended = h.method == kMethodStored;
+    auto emit = [&](const unsigned char *p, std::size_t n) {
+      produced += n;
+      if (produced > e.uncompressedSize) return false;
+      crc = crc32Update(crc, p, n);
+      if (out.get() >= 0) {
+        while (n > 0) {
+          ssize_t put = write(out.get(), p, n);
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) return false;
+          p += put;
+          n -= static_cast<std::size_t>(put);
+        }
+      }
+      return true;
+    };
+    std::string failure;
+    while (left > 0 && failure.empty()) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, in_.size()));
+      if (!src_.read(readPos, in_.data(), n)) {
+        failure = "Archive is truncated";
+        break;
+      }
+      readPos += n;
+      left -= n;
+      if (encrypted) cipher.decrypt(in_.data(), n);
+      if (h.method == kMethodStored) {
+        if (!emit(in_.data(), n)) failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
+      } else {
+        z_.next_in = in_.data();
+        z_.avail_in = static_cast<uInt>(n);
+        while (failure.empty() && !ended) {
+          z_.next_out = out_.data();
+          z_.avail_out = static_cast<uInt>(out_.size());
+          int rc = inflate(&z_, Z_NO_FLUSH);
+          std::size_t have = out_.size() - z_.avail_out;
+          if (have && !emit(out_.data(), have))
+            failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
+          if (rc == Z_STREAM_END) ended = true;
+          else if (rc != Z_OK && rc != Z_BUF_ERROR) failure = "Compressed data is damaged";
+          else if (rc == Z_BUF_ERROR || (z_.avail_in == 0 && z_.avail_out != 0)) break;
+        }
+        if (ended && (z_.avail_in > 0 || left > 0)) failure = "Compressed data is damaged";
+      }
+      // Bytes told already (by blocks inflated before) are not told again.
+      consumed += n;
+      if (failure.empty() && consumed > told) {
+        const std::uint64_t more = consumed - told;
+        told = consumed;
+        if (!ev_.bytesDone(more)) return Result::Stop;
+      }
+    }
+    if (failure.empty() && (!ended || produced != e.uncompressedSize)) failure = "Entry is shorter than its recorded size";
+    if (!failure.empty()) {
+      if (failure == "Write error") return skip(e, kSkipGeneralError, kErrWrite, std::string("Write error: ") + std::strerror(errno));
+      return skip(e, kSkipFormatWrong, kErrBadArchive, failure);
+    }
   }
   if (crc != h.crc) {
     bool keep = ev_.keepOnCrcError(e.name, crc, h.crc);

@@ -238,28 +238,80 @@ bool readEntry64(const CentralFields &h, const unsigned char *extra, std::size_t
   const bool wantU = h.uncompressedSize == 0xFFFFFFFFu, wantC = h.compressedSize == 0xFFFFFFFFu,
              wantO = h.localHeaderOffset == 0xFFFFFFFFu;
   if (!wantU && !wantC && !wantO) return true;
+  const unsigned char *data = nullptr;
+  std::size_t len = 0;
+  if (!findExtraField(extra, extraSize, kZip64ExtraTag, data, len)) return false;
+  ByteReader f(data, len);
+  auto next64 = [&f](std::uint64_t &v) {
+    std::uint64_t lo = f.u32(), hi = f.u32();
+    v = (hi << 32) | lo;
+    return f.ok();
+  };
+  if (wantU && !next64(out.uncompressedSize)) return false;
+  if (wantC && !next64(out.compressedSize)) return false;
+  if (wantO && !next64(out.localHeaderOffset)) return false;
+  out.zip64 = true;
+  return true;
+}
+
+bool findExtraField(const unsigned char *extra, std::size_t extraSize, std::uint16_t tag, const unsigned char *&data,
+                    std::size_t &size) {
   ByteReader r(extra, extraSize);
   while (r.remaining() >= 4) {
-    const std::uint16_t tag = r.u16();
+    const std::uint16_t id = r.u16();
     const std::uint16_t len = r.u16();
     if (r.remaining() < len) return false;
-    if (tag != kZip64ExtraTag) {
-      r.skip(len);
-      continue;
+    if (id == tag) {
+      data = extra + r.pos();
+      size = len;
+      return true;
     }
-    ByteReader f(extra + r.pos(), len);
-    auto next64 = [&f](std::uint64_t &v) {
-      std::uint64_t lo = f.u32(), hi = f.u32();
-      v = (hi << 32) | lo;
-      return f.ok();
-    };
-    if (wantU && !next64(out.uncompressedSize)) return false;
-    if (wantC && !next64(out.compressedSize)) return false;
-    if (wantO && !next64(out.localHeaderOffset)) return false;
-    out.zip64 = true;
-    return true;
+    r.skip(len);
   }
   return false;
+}
+
+namespace {
+constexpr std::size_t kBlockListHead = 1 + 4;  // version, block size
+constexpr std::size_t kMaxExtraSize = 0xFFFF;
+} // namespace
+
+bool appendBlockList(const BlockList &list, std::vector<unsigned char> &extra) {
+  const std::size_t dataSize = kBlockListHead + 4 * list.compressedSizes.size();
+  if (list.compressedSizes.size() > kMaxExtraSize || extra.size() + 4 + dataSize > kMaxExtraSize) return false;
+  ByteWriter w(extra);
+  w.u16(kBlockListTag);
+  w.u16(static_cast<std::uint16_t>(dataSize));
+  extra.push_back(kBlockListVersion);
+  w.u32(list.blockSize);
+  for (std::uint32_t size : list.compressedSizes) w.u32(size);
+  return true;
+}
+
+bool readBlockList(const unsigned char *extra, std::size_t extraSize, std::uint64_t compressedSize,
+                   std::uint64_t uncompressedSize, BlockList &out) {
+  out = BlockList{};
+  const unsigned char *data = nullptr;
+  std::size_t len = 0;
+  if (!findExtraField(extra, extraSize, kBlockListTag, data, len)) return false;
+  if (len < kBlockListHead + 4 || (len - kBlockListHead) % 4 != 0) return false;
+  ByteReader r(data, len);
+  if (r.u8() != kBlockListVersion) return false;
+  const std::uint32_t blockSize = r.u32();
+  const std::uint64_t count = (len - kBlockListHead) / 4;
+  // At most 16,382 blocks of at most 4 GiB each: no product or sum below overflows.
+  if (blockSize == 0 || (count - 1) * blockSize > uncompressedSize || uncompressedSize > count * blockSize)
+    return false;
+  std::vector<std::uint32_t> sizes(static_cast<std::size_t>(count));
+  std::uint64_t total = 0;
+  for (std::uint32_t &size : sizes) {
+    size = r.u32();
+    total += size;
+  }
+  if (!r.ok() || total != compressedSize) return false;
+  out.blockSize = blockSize;
+  out.compressedSizes = std::move(sizes);
+  return true;
 }
 
 namespace {

@@ -200,6 +200,39 @@ struct Entry64 {
 // False when a marked value is missing from the extra field (or it is damaged).
 bool readEntry64(const CentralFields &h, const unsigned char *extra, std::size_t extraSize, Entry64 &out);
 
+// The data of the first field tagged `tag` in an extra area (the fields one
+// after another, each a tag and a size before its data); false when there is
+// none, or when the fields before it run past the area.
+bool findExtraField(const unsigned char *extra, std::size_t extraSize, std::uint16_t tag, const unsigned char *&data,
+                    std::size_t &size);
+
+// Our own extra field, in the central header of an entry that was deflated
+// in blocks, each starting with an empty window (nothing it refers back to
+// lies before it) and each but the last ending on a byte boundary: a reader
+// may inflate the blocks apart, each from its own offset. After the tag and
+// the size: a version byte (1), the uncompressed bytes of a block (4 bytes;
+// the last block holds the rest), then each block's compressed size (4 bytes
+// each), in stream order; little-endian like the rest of the format.
+constexpr std::uint16_t kBlockListTag = 0x4D51;  // "QM"; no header ID the format assigns or lists
+constexpr std::uint8_t kBlockListVersion = 1;
+
+struct BlockList {
+  std::uint32_t blockSize = 0;
+  std::vector<std::uint32_t> compressedSizes;
+};
+
+// Appends the field to an entry's extra data; false, with nothing appended,
+// when the extra data would no longer fit its 16-bit length.
+bool appendBlockList(const BlockList &list, std::vector<unsigned char> &extra);
+
+// The field in an entry's extra data, when it is there, of our version, and
+// agrees with the entry: the blocks' compressed sizes add up to
+// `compressedSize`, and every block but the last holds blockSize bytes of
+// `uncompressedSize`, the last one the rest (nothing when the entry ends on
+// a block boundary). False for anything else.
+bool readBlockList(const unsigned char *extra, std::size_t extraSize, std::uint64_t compressedSize,
+                   std::uint64_t uncompressedSize, BlockList &out);
+
 // Where an archive's central directory is, from its end record(s).
 struct DirectoryLocation {
   EndRecord end;                   // the classic end record as stored
