@@ -17,7 +17,7 @@
 //   - save on exit: the file opened in the window, changed, and the window
 //     closed with Yes to saving, against `zip -9` of the same two entries.
 // Every comparison runs both sides in the same iteration; medians of at
-// least five runs. Targets: open <= 1.5x unzip, RTF to text >= 100 MB/s,
+// least five runs. Targets: open <= 1.2x unzip, RTF to text >= 100 MB/s,
 // memory at 1,000,000 small cards <= 300 MB (also at its peak), save on
 // exit <= 1.2x zip -9.
 
