@@ -2,7 +2,10 @@
 // A private X server (Xvfb) for the life of a test. The server picks a free
 // display itself and writes its number to standard output (-displayfd 1):
 // picking one here raced with other servers started at the same time, and a
-// test could end up on someone else's display.
+// test could end up on someone else's display. The server does not reset
+// when its last client leaves (-noreset): a client connecting during that
+// reset, such as the program while xdotool had just looked for its window,
+// was now and then refused.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -25,7 +28,7 @@ public:
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) return false;
     server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                         QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!server_.waitForStarted(5000)) return false;
     QByteArray out;
     QElapsedTimer timer;
