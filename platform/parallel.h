@@ -22,6 +22,8 @@
 
 namespace qel {
 
+// The count of cores stands in this header, as RunOnNewThreads does: the ZIP
+// engine libraries use them and link nothing of the platform library.
 namespace detail {
 // The whole cores a CPU quota of `quota` every `period` allows, at least
 // one; 0 when there is no quota (a quota of 0 or less, or no period).
@@ -54,6 +56,37 @@ inline std::string FirstLineOf(const std::string &path) {
   return line;
 }
 
+// The CPU quota, in whole cores, of the control group this program is in
+// (version 2 "cpu.max", else version 1 "cpu.cfs_quota_us" over
+// "cpu.cfs_period_us"); 0 when there is none.
+inline size_t ControlGroupCores() {
+  // The group's own folder, else the root of the hierarchy (inside a
+  // container the group is usually mounted as the root).
+  std::string v2 = "/", v1 = "/";
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+    if (line.compare(0, a, "0") == 0 && controllers.empty()) v2 = path;
+    if (("," + controllers + ",").find(",cpu,") != std::string::npos) v1 = path;
+  }
+  auto number = [](const std::string &text) {
+    long long v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+  };
+  for (const std::string &folder : {v2, std::string("/")})
+    if (const size_t cores = CoresOfCpuMax(FirstLineOf("/sys/fs/cgroup" + folder + "/cpu.max"))) return cores;
+  for (const std::string &folder : {v1, std::string("/")}) {
+    const std::string base = "/sys/fs/cgroup/cpu" + folder;
+    if (const size_t cores = CoresOfQuota(number(FirstLineOf(base + "/cpu.cfs_quota_us")),
+                                          number(FirstLineOf(base + "/cpu.cfs_period_us"))))
+      return cores;
+  }
+  return 0;
+}
+
 // The cores this program may use: those its CPU affinity names, no more
 // than a CPU quota of its control group allows (a container limited to two
 // cores gains nothing from eight threads, and a busy one loses).
@@ -62,32 +95,7 @@ inline size_t UsableCores() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) cores = size_t(CPU_COUNT(&set));
-  // The group's own folder, else the root of the hierarchy (inside a
-  // container the group is usually mounted as the root).
-  std::string v2 = "/", v1 = "/";
-  {
-    std::ifstream groups("/proc/self/cgroup");
-    for (std::string line; std::getline(groups, line);) {
-      const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
-      if (b == std::string::npos) continue;
-      const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
-      if (line.compare(0, a, "0") == 0 && controllers.empty()) v2 = path;
-      if (("," + controllers + ",").find(",cpu,") != std::string::npos) v1 = path;
-    }
-  }
-  size_t quota = 0;
-  for (const std::string &folder : {v2, std::string("/")}) {
-    if (quota == 0) quota = CoresOfCpuMax(FirstLineOf("/sys/fs/cgroup" + folder + "/cpu.max"));
-  }
-  for (const std::string &folder : {v1, std::string("/")}) {
-    if (quota != 0) break;
-    const std::string base = "/sys/fs/cgroup/cpu" + folder;
-    long long q = 0, period = 0;
-    const std::string qt = FirstLineOf(base + "/cpu.cfs_quota_us"), pt = FirstLineOf(base + "/cpu.cfs_period_us");
-    std::from_chars(qt.data(), qt.data() + qt.size(), q);
-    std::from_chars(pt.data(), pt.data() + pt.size(), period);
-    quota = CoresOfQuota(q, period);
-  }
+  const size_t quota = ControlGroupCores();
   return quota != 0 ? std::min(cores, quota) : cores;
 }
 } // namespace detail
