@@ -97,6 +97,27 @@ struct Block {
 
 enum class BlockResult { Whole, Damaged, WriteFailed };
 
+enum class Inflated { NeedsInput, Ended, Damaged, Refused };
+
+// Inflates what `z` holds of its input, `outSize` bytes of output at a time
+// into `out`, handing each piece to `take(data, size)`; a take that returns
+// false ends it (Refused). Ends when the input is used up or the output
+// buffer is no longer filled (NeedsInput), at the end of the stream (Ended),
+// or at damaged data.
+template <typename Take>
+Inflated inflateInput(z_stream &z, unsigned char *out, std::size_t outSize, const Take &take) {
+  for (;;) {
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(outSize);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    const std::size_t have = outSize - z.avail_out;
+    if (have && !take(out, have)) return Inflated::Refused;
+    if (rc == Z_STREAM_END) return Inflated::Ended;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return Inflated::Damaged;
+    if (rc == Z_BUF_ERROR || (z.avail_in == 0 && z.avail_out != 0)) return Inflated::NeedsInput;
+  }
+}
+
 // Inflates one block with an empty window into `fd` at its place (nothing
 // is written with fd < 0). The block is whole when it takes exactly its
 // compressed bytes and gives exactly its expected output, the last block
@@ -108,6 +129,23 @@ BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int 
   crc = 0;
   std::uint64_t at = b.from, left = b.size, produced = 0;
   bool ended = false;
+  BlockResult refused = BlockResult::Damaged;
+  const auto take = [&](const unsigned char *data, std::size_t have) {
+    if (have > b.expected - produced) return false;
+    crc = crc32Update(crc, data, have);
+    if (fd >= 0) {
+      // One writer at a time: the file system lets one through anyway,
+      // and threads waiting for it in the kernel cost more than here.
+      const std::lock_guard<std::mutex> lock(writing);
+      if (!pwriteAll(fd, b.to + produced, data, have)) {
+        error = errno;
+        refused = BlockResult::WriteFailed;
+        return false;
+      }
+    }
+    produced += have;
+    return true;
+  };
   while (left > 0) {
     if (stop.load(std::memory_order_relaxed)) return BlockResult::Damaged;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInChunk));
@@ -116,31 +154,11 @@ BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int 
     left -= n;
     t.z.next_in = t.in.get();
     t.z.avail_in = static_cast<uInt>(n);
-    for (;;) {
-      t.z.next_out = t.out.get();
-      t.z.avail_out = static_cast<uInt>(kOutChunk);
-      const int rc = inflate(&t.z, Z_NO_FLUSH);
-      const std::size_t have = kOutChunk - t.z.avail_out;
-      if (have > b.expected - produced) return BlockResult::Damaged;
-      if (have) {
-        crc = crc32Update(crc, t.out.get(), have);
-        if (fd >= 0) {
-          // One writer at a time: the file system lets one through anyway,
-          // and threads waiting for it in the kernel cost more than here.
-          const std::lock_guard<std::mutex> lock(writing);
-          if (!pwriteAll(fd, b.to + produced, t.out.get(), have)) {
-            error = errno;
-            return BlockResult::WriteFailed;
-          }
-        }
-        produced += have;
-      }
-      if (rc == Z_STREAM_END) {
-        ended = true;
-        break;
-      }
-      if (rc != Z_OK && rc != Z_BUF_ERROR) return BlockResult::Damaged;
-      if (rc == Z_BUF_ERROR || (t.z.avail_in == 0 && t.z.avail_out != 0)) break;
+    switch (inflateInput(t.z, t.out.get(), kOutChunk, take)) {
+      case Inflated::Refused: return refused;
+      case Inflated::Damaged: return BlockResult::Damaged;
+      case Inflated::Ended: ended = true; break;
+      case Inflated::NeedsInput: break;
     }
     if (t.z.avail_in > 0 || (ended && left > 0)) return BlockResult::Damaged;
   }
@@ -546,16 +564,15 @@ Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) 
       } else {
         z_.next_in = in_.data();
         z_.avail_in = static_cast<uInt>(n);
-        while (failure.empty() && !ended) {
-          z_.next_out = out_.data();
-          z_.avail_out = static_cast<uInt>(out_.size());
-          int rc = inflate(&z_, Z_NO_FLUSH);
-          std::size_t have = out_.size() - z_.avail_out;
-          if (have && !emit(out_.data(), have))
-            failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
-          if (rc == Z_STREAM_END) ended = true;
-          else if (rc != Z_OK && rc != Z_BUF_ERROR) failure = "Compressed data is damaged";
-          else if (rc == Z_BUF_ERROR || (z_.avail_in == 0 && z_.avail_out != 0)) break;
+        if (!ended) {
+          switch (inflateInput(z_, out_.data(), out_.size(), emit)) {
+            case Inflated::Refused:
+              failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
+              break;
+            case Inflated::Damaged: failure = "Compressed data is damaged"; break;
+            case Inflated::Ended: ended = true; break;
+            case Inflated::NeedsInput: break;
+          }
         }
         if (ended && (z_.avail_in > 0 || left > 0)) failure = "Compressed data is damaged";
       }
