@@ -352,7 +352,9 @@ void Tf_Main::EditSelectAllExecute() {
   switch (paneOf(*this, focusWidget(), edit)) {
   case Pane::Editor: a_SelectAllCardExecute(); break;
   case Pane::List: a_SelectAllListExecute(); break;
-  default: break;
+  // The filter edit and a title being edited in place select their own text.
+  case Pane::Edit: edit->selectAll(); break;
+  case Pane::None: break;
   }
 }
 
