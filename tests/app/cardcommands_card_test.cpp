@@ -474,3 +474,30 @@ TEST_F(CardCommandsTest, AKeyRightAfterAClickOnTheSelectedTitleCancelsTheEditInP
     if (QLineEdit *editor = titleEditor(list)) QTest::keyClick(editor, Qt::Key_Escape);
   }
 }
+
+// F2 while a title is being edited in place offers no Rename box: the edit
+// is the rename, and the box would come for a card the edit is about to take
+// out of the filtered list.
+TEST_F(CardCommandsTest, F2WhileATitleIsEditedInPlaceOffersNoRenameBox) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo"});
+  window->e_record->setText(QStringLiteral("al"));
+  ASSERT_EQ(FilteredCards.Count(), 1);
+  QListView *list = window->lw_List;
+  list->setFocus();
+  list->edit(list->model()->index(0, 0));
+  QLineEdit *editor = titleEditor(list);
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("zulu"));
+  QTest::keyClick(editor, Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui.prompts().empty());
+  EXPECT_EQ(titleEditor(list), editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TitleEditing; }, 60000));
+  QApplication::processEvents();
+  EXPECT_EQ(allTitles(), (QStringList{"zulu", "bravo"}));
+  EXPECT_EQ(FilteredCards.Count(), 0);
+}
