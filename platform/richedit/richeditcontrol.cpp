@@ -179,7 +179,7 @@ int RichEditControl::textLength() const { return std::max(0, document()->charact
 QString RichEditControl::text() const { return textRange(0, -1); }
 
 void RichEditControl::setText(const QString &text) {
-  putWholeText(text);
+  putWholeText(text, false);
   // Setting the whole text starts afresh, as loading does.
   clearUndo();
   document()->setModified(false);
@@ -188,19 +188,19 @@ void RichEditControl::setText(const QString &text) {
 }
 
 void RichEditControl::replaceAllText(const QString &text) {
-  putWholeText(text);
+  putWholeText(text, true);
   QTextCursor start(document());
   setTextCursor(start);
 }
 
-void RichEditControl::putWholeText(const QString &text) {
+void RichEditControl::putWholeText(const QString &text, bool undoable) {
   pending_.reset();
   QTextDocument *doc = document();
   QTextCursor c(doc);
   c.beginEditBlock();
   // First in the step, so Undo puts the mark's format back last, on the
   // paragraph the rest of the step has restored.
-  if (doc->isUndoRedoEnabled())
+  if (undoable && doc->isUndoRedoEnabled())
     doc->appendUndoItem(new FirstParagraphMarkStep(doc, doc->firstBlock().charFormat(), defaultFormat_));
   c.select(QTextCursor::Document);
   c.removeSelectedText();

@@ -330,8 +330,9 @@ private:
   friend class UndoKindScope;
   friend class SelectionBarWidget;
 
-  // Everything replaced by the text in the default format, as one edit.
-  void putWholeText(const QString &text);
+  // Everything replaced by the text in the default format, as one edit;
+  // `undoable`: one that Undo takes back whole.
+  void putWholeText(const QString &text, bool undoable);
   QTextCharFormat formatAt(int pos) const;
   QTextCharFormat resolved(const QTextCharFormat &f) const;
   std::pair<int, int> wordRangeAt(int pos) const;
