@@ -158,6 +158,9 @@ void Tf_Main::RenameCard(TCrd *card, const QString &title) {
 
 void Tf_Main::a_RenameExecute() {
   if (!actions_->get(QStringLiteral("a_Rename"))->isEnabled()) return;
+  // A title being edited in place is a rename under way: the box would come
+  // for a card that the edit, ending as the box opens, may take out of the list.
+  if (TitleEditing) return;
   TCrd *card = CurrentCard();
   if (!card) return;
   QString title = card->Title;
@@ -352,7 +355,9 @@ void Tf_Main::EditSelectAllExecute() {
   switch (paneOf(*this, focusWidget(), edit)) {
   case Pane::Editor: a_SelectAllCardExecute(); break;
   case Pane::List: a_SelectAllListExecute(); break;
-  default: break;
+  // The filter edit and a title being edited in place select their own text.
+  case Pane::Edit: edit->selectAll(); break;
+  case Pane::None: break;
   }
 }
 

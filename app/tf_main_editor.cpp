@@ -41,6 +41,8 @@ using toolbars::TTbrCustomItem;
 namespace {
 
 const QString kCaret = QStringLiteral("\r");
+// What a picture or an embedded object is in the editor's text.
+constexpr QChar kObjectChar(0xFFFC);
 
 // The wheel over the editor scrolls it by lines as the program counts them.
 class WheelScroller : public QObject {
@@ -377,26 +379,33 @@ void Tf_Main::a_FormatPainterExecute() {
 
 void Tf_Main::a_CardUnformatExecute() {
   // The text stays, line by line; every attribute goes back to the default.
-  const QString text = m_Card->text();
-  m_Card->setText(text);
+  // Pictures and objects go too, so Undo takes the whole step back.
+  m_Card->replaceAllText(m_Card->text());
   FileModified = true;
   CardBodyChanged = true;
 }
 
 void Tf_Main::a_SortCardLinesExecute() {
-  if (ui().messageBox(QStringLiteral("After card lines sorting,\r\nall text formatting will be changed to default.\r\nAre you sure to do that?"),
-                      QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
-    return;
+  // Lines are sorted as text: the card's pictures and objects cannot go
+  // with them, and the question says so when there are any.
+  const QString question = m_Card->text().contains(kObjectChar)
+                               ? QStringLiteral("After card lines sorting,\r\nall text formatting will be changed to default\r\n"
+                                                "and the card's pictures and objects will be removed.\r\nAre you sure to do that?")
+                               : QStringLiteral("After card lines sorting,\r\nall text formatting will be changed to default.\r\n"
+                                                "Are you sure to do that?");
+  if (ui().messageBox(question, QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES) return;
   // The lines as Lines counts them: a final empty paragraph (the break that
   // ends the text) is no line, so it is not sorted to the top and the text
   // ends as it did.
   QStringList lines = m_Card->Lines().ToStringList();
+  for (QString &line : lines) line.remove(kObjectChar);
   const bool endsWithBreak = m_Card->text().endsWith(kCaret);
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::stable_sort(lines.begin(), lines.end(),
                    [&](const QString &x, const QString &y) { return collator.compare(x, y) < 0; });
-  m_Card->setText(lines.join(kCaret) + (endsWithBreak ? kCaret : QString()));
+  // One step that Undo takes back whole, pictures and formatting included.
+  m_Card->replaceAllText(lines.join(kCaret) + (endsWithBreak ? kCaret : QString()));
   FileModified = true;
   CardBodyChanged = true;
 }

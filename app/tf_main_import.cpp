@@ -156,7 +156,10 @@ QStringList Tf_Main::ExportCards(bool sample) {
 }
 
 void Tf_Main::Export1Click() {
-  if (AllCards.IsEmpty()) return;
+  if (AllCards.IsEmpty()) {
+    reportImportError(QStringLiteral("There are no cards to export."));
+    return;
+  }
   if (ui().execDialog(*f_Export) != QDialog::Accepted) return;
   FileDialogOptions o;
   o.caption = QStringLiteral("Export");

@@ -405,6 +405,10 @@ void Tf_Main::UpdateEditMenu() {
   // With no title selected Delete still asks about the current card: the
   // one in the editor, whose title keeps the list's focus.
   if (unlocked && selected == 0 && CurrentCard()) a[QStringLiteral("a_DeleteList")]->setEnabled(true);
+  // Commands on the card shown: off while there is none (an empty file).
+  const bool hasCard = CurrentCard() != nullptr;
+  a[QStringLiteral("a_SaveCardToFile")]->setEnabled(hasCard);
+  a[QStringLiteral("a_CardProperties")]->setEnabled(hasCard);
   // Objects cannot be made here (no object server): Insert Object stays off.
   a[QStringLiteral("a_InsertObject")]->setEnabled(false);
   a[QStringLiteral("a_Add")]->setEnabled(unlocked);

@@ -12,6 +12,7 @@
 #include "app/guards.h"
 #include "app/pending.h"
 #include "app/tf_main.h"
+#include "app/titlelistview.h"
 #include "cards/bodyfile.h"
 #include "cards/cardfilter.h"
 #include "cards/crd.h"
@@ -53,6 +54,10 @@ protected:
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto *k = static_cast<QKeyEvent *>(event);
     const bool press = event->type() == QEvent::KeyPress;
+    // A key ends the wait of an in-place title edit also when a command or
+    // the window's shortcut takes it here, before the list sees it.
+    if (watched == w_.lw_List)
+      if (auto *titles = qobject_cast<TitleListView *>(w_.lw_List)) titles->cancelPendingEdit();
     int handled = 0;
     if (watched == w_.e_record) handled = filterKey(k, press);
     else if (watched == w_.lw_List) handled = listKey(k, press);

@@ -19,12 +19,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
 namespace qel {
+
+namespace {
+// The print dialogs offer a PDF file named after the document: the card
+// file's name, not the program's.
+void nameDocumentAfterCardFile(TRichPrinter &rp) { rp.printer().setTitle(QFileInfo(CurrentFileName).fileName()); }
+} // namespace
 
 void Tf_Main::createRichPrinter() {
   // The program's instance of the printer component.
@@ -116,6 +123,7 @@ void Tf_Main::PrintCards(int kind, bool preview) {
   TRichPrinter &rp = *RichPrinter;
   PrinterFromPageState();
   if (!preview) {
+    nameDocumentAfterCardFile(rp);
     QPrintDialog dlg(&rp.printer().qprinter(), this);
     dlg.setObjectName(QStringLiteral("PrintDialog"));
     if (ui().execDialog(dlg) != QDialog::Accepted) return;
@@ -165,6 +173,7 @@ void Tf_Main::PageSetup1Click() {
 void Tf_Main::PrinterSetup1Click() {
   BusyGuard busy(*this);
   PrinterFromPageState();
+  nameDocumentAfterCardFile(*RichPrinter);
   QPrintDialog dlg(&RichPrinter->printer().qprinter(), this);
   dlg.setObjectName(QStringLiteral("dlg_PrinterSetup"));
   dlg.setWindowTitle(QStringLiteral("Printer Setup"));

@@ -260,6 +260,27 @@ void TitleListView::changeEvent(QEvent *event) {
   QListView::changeEvent(event);
 }
 
+bool TitleListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
+  const bool taken = QListView::edit(index, trigger, event);
+  // Taken without an editor open: the edit waits for the double-click time.
+  // Any other call is either that wait ending or something that ends it.
+  editPending_ = trigger == SelectedClicked && taken && state() != EditingState;
+  return taken;
+}
+
+void TitleListView::cancelPendingEdit() {
+  if (!editPending_ || state() == EditingState) return;
+  editPending_ = false;
+  // A change of the current title ends a waiting edit; as the list never
+  // edits on such a change, nothing opens in its place.
+  QListView::edit(currentIndex(), CurrentChanged, nullptr);
+}
+
+void TitleListView::keyPressEvent(QKeyEvent *event) {
+  cancelPendingEdit();
+  QListView::keyPressEvent(event);
+}
+
 void TitleListView::mouseDoubleClickEvent(QMouseEvent *event) {
   // Editing on a double click stops the edit a click has started waiting for.
   const QModelIndex index = indexAt(event->position().toPoint());

@@ -20,7 +20,15 @@ public:
   QModelIndex indexAt(const QPoint &point) const override;
   void doItemsLayout() override;
 
+  // A key pressed while a click on the selected title waits for the
+  // double-click time ends that wait: no title editor opens afterwards to
+  // take the keys that follow. The list's keys end it here; the window calls
+  // this for the keys it takes before the list sees them.
+  void cancelPendingEdit();
+
 protected:
+  bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;
   int verticalOffset() const override;
@@ -51,6 +59,7 @@ private:
   int rowsShown() const;
 
   mutable int rowHeight_ = -1;  // measured on the first row; -1: to be measured
+  bool editPending_ = false;     // a click on the selected title waits for the double-click time
 };
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include "platform/richedit/units.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -83,6 +84,20 @@ QString fromDocumentText(QString s) {
 }
 
 bool isObjectFormat(const QTextCharFormat &f) { return f.isImageFormat(); }
+
+// The character format of the first paragraph's mark is kept outside the
+// document's undo steps: this step puts it back with the rest of an edit.
+class FirstParagraphMarkStep : public QAbstractUndoItem {
+public:
+  FirstParagraphMarkStep(QTextDocument *document, QTextCharFormat before, QTextCharFormat after)
+      : document_(document), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { QTextCursor(document_).setBlockCharFormat(before_); }
+  void redo() override { QTextCursor(document_).setBlockCharFormat(after_); }
+
+private:
+  QTextDocument *document_;  // owns this step
+  QTextCharFormat before_, after_;
+};
 
 QTextListFormat::Style listStyleFor(int numbering) {
   switch (numbering) {
@@ -164,20 +179,35 @@ int RichEditControl::textLength() const { return std::max(0, document()->charact
 QString RichEditControl::text() const { return textRange(0, -1); }
 
 void RichEditControl::setText(const QString &text) {
+  putWholeText(text, false);
+  // Setting the whole text starts afresh, as loading does.
+  clearUndo();
+  document()->setModified(false);
+  QTextCursor start(document());
+  setTextCursor(start);
+}
+
+void RichEditControl::replaceAllText(const QString &text) {
+  putWholeText(text, true);
+  QTextCursor start(document());
+  setTextCursor(start);
+}
+
+void RichEditControl::putWholeText(const QString &text, bool undoable) {
   pending_.reset();
-  QTextCursor c(document());
+  QTextDocument *doc = document();
+  QTextCursor c(doc);
   c.beginEditBlock();
+  // First in the step, so Undo puts the mark's format back last, on the
+  // paragraph the rest of the step has restored.
+  if (undoable && doc->isUndoRedoEnabled())
+    doc->appendUndoItem(new FirstParagraphMarkStep(doc, doc->firstBlock().charFormat(), defaultFormat_));
   c.select(QTextCursor::Document);
   c.removeSelectedText();
   c.setBlockFormat(QTextBlockFormat());
   c.setBlockCharFormat(defaultFormat_);
   c.insertText(toDocumentText(text), defaultFormat_);
   c.endEditBlock();
-  // Setting the whole text starts afresh, as loading does.
-  clearUndo();
-  document()->setModified(false);
-  QTextCursor start(document());
-  setTextCursor(start);
 }
 
 QString RichEditControl::textRange(int start, int end) const {

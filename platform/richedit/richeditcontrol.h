@@ -141,6 +141,9 @@ public:
   int textLength() const;
   QString text() const;                      // "\r" per paragraph break
   void setText(const QString &text);         // replaces everything; "\r\n", "\r", "\n" break paragraphs
+  // Replaces everything as setText does, in the default format, but as one
+  // step that Undo takes back whole, pictures and formatting included.
+  void replaceAllText(const QString &text);
   QString textRange(int start, int end) const;  // end -1 = the end of the text
   void getSel(int &start, int &end) const;
   // Selects start..end; end -1 (or beyond the text) means the end of the
@@ -327,6 +330,9 @@ private:
   friend class UndoKindScope;
   friend class SelectionBarWidget;
 
+  // Everything replaced by the text in the default format, as one edit;
+  // `undoable`: one that Undo takes back whole.
+  void putWholeText(const QString &text, bool undoable);
   QTextCharFormat formatAt(int pos) const;
   QTextCharFormat resolved(const QTextCharFormat &f) const;
   std::pair<int, int> wordRangeAt(int pos) const;

@@ -412,3 +412,92 @@ TEST_F(CardCommandsTest, DoubleAndCtrlClicksOnTheSelectedTitleDoNotEditInPlace) 
     EXPECT_FALSE(window->TitleEditing);
   }
 }
+
+// Ctrl+A in the title editor open in the list selects its text (not every
+// title of the list), so typing replaces it; so it does in the filter edit.
+TEST_F(CardCommandsTest, CtrlAInTheTitleEditorSelectsItsText) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo", "charlie"});
+  QListView *list = window->lw_List;
+  window->SelectCard(0);
+  list->setFocus();
+  list->edit(list->model()->index(0, 0));
+  QLineEdit *editor = titleEditor(list);
+  ASSERT_TRUE(editor);
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(editor->selectedText(), "alpha");
+  EXPECT_EQ(window->SelectedCardCount(), 1);
+  QTest::keyClicks(editor, QStringLiteral("renamed"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TitleEditing; }, 60000));
+  QApplication::processEvents();
+  EXPECT_EQ(allTitles(), (QStringList{"renamed", "bravo", "charlie"}));
+
+  window->e_record->setFocus();
+  QTest::keyClicks(window->e_record, QStringLiteral("bra"));
+  QTest::keyClick(window->e_record, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(window->e_record->selectedText(), "bra");
+}
+
+// A key pressed while a click on the selected title waits for the
+// double-click time ends the wait, whatever the key does: no title editor
+// opens afterwards to take the keys that follow.
+TEST_F(CardCommandsTest, AKeyRightAfterAClickOnTheSelectedTitleCancelsTheEditInPlace) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo"});
+  QListView *list = window->lw_List;
+  const struct {
+    const char *what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"Ctrl+V with no cards to paste", Qt::Key_V, Qt::ControlModifier},
+      {"a letter", Qt::Key_B, Qt::NoModifier},
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    window->SelectCard(1);
+    list->setFocus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QTest::keyClick(list, c.key, c.modifiers);
+    // A timer of the double-click time started after the key ends after the list's own.
+    bool over = false;
+    QTimer::singleShot(QApplication::doubleClickInterval(), [&] { over = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, 60000));
+    EXPECT_FALSE(titleEditor(list));
+    EXPECT_FALSE(window->TitleEditing);
+    EXPECT_EQ(allTitles(), (QStringList{"alpha", "bravo"}));
+    if (QLineEdit *editor = titleEditor(list)) QTest::keyClick(editor, Qt::Key_Escape);
+  }
+}
+
+// F2 while a title is being edited in place offers no Rename box: the edit
+// is the rename, and the box would come for a card the edit is about to take
+// out of the filtered list.
+TEST_F(CardCommandsTest, F2WhileATitleIsEditedInPlaceOffersNoRenameBox) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo"});
+  window->e_record->setText(QStringLiteral("al"));
+  ASSERT_EQ(FilteredCards.Count(), 1);
+  QListView *list = window->lw_List;
+  list->setFocus();
+  list->edit(list->model()->index(0, 0));
+  QLineEdit *editor = titleEditor(list);
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("zulu"));
+  QTest::keyClick(editor, Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui.prompts().empty());
+  EXPECT_EQ(titleEditor(list), editor);
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TitleEditing; }, 60000));
+  QApplication::processEvents();
+  EXPECT_EQ(allTitles(), (QStringList{"zulu", "bravo"}));
+  EXPECT_EQ(FilteredCards.Count(), 0);
+}

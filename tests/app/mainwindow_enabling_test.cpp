@@ -83,6 +83,24 @@ TEST_F(MainWindowTest, CommandEnablingFollowsLockFocusAndChanges) {
   }
 }
 
+// In an empty new file the commands on the card shown are off, and Export
+// Text says what it is missing.
+TEST_F(MainWindowTest, WithNoCardTheCardCommandsAreOffAndExportSaysWhatIsMissing) {
+  start({});
+  ASSERT_EQ(AllCards.Count(), 0);
+  EXPECT_FALSE(action("a_SaveCardToFile")->isEnabled());
+  EXPECT_FALSE(action("a_CardProperties")->isEnabled());
+  ui.answerButton(IDOK);
+  window->actions().item(QStringLiteral("ExportText1"))->trigger();
+  EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("There are no cards to export.")});
+
+  const QString path = makeCardFile(QStringLiteral("cards.qel"), {"alpha"});
+  window.reset();
+  start({path});
+  EXPECT_TRUE(action("a_SaveCardToFile")->isEnabled());
+  EXPECT_TRUE(action("a_CardProperties")->isEnabled());
+}
+
 TEST_F(MainWindowTest, EditorUndoCaptionNamesWhatWillBeUndone) {
   const QString path = makeCardFile(QStringLiteral("cards.qel"), {"alpha"});
   start({path});

@@ -307,6 +307,44 @@ TEST_F(FormattingTest, SortLinesAndRemoveFormatting) {
   EXPECT_EQ(all.effects & re::CFE_BOLD, 0u);
 }
 
+// Sorting lines and removing formatting are each one step that Undo takes
+// back whole, pictures and formatting included; before a card with a
+// picture is sorted, the question says the picture goes.
+TEST_F(FormattingTest, SortLinesAndRemoveFormattingAreUndoneWithTheCardsPictures) {
+  openCard("{\\rtf1\\ansi\\qc\\b\\fs28 pear\\b0\\par\\pard apple\\par Banana\\par}");
+  editor().setSel(10, 10);  // behind "apple"
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  editor().insertPicture(picture);
+  const QString text = editor().text();
+  ASSERT_EQ(text, QStringLiteral("pear\rapple") + QChar(0xFFFC) + QStringLiteral("\rBanana"));
+  const QByteArray before = editor().streamOut(re::SF_RTF);
+  const struct {
+    const char *action;
+    QString result;
+  } cases[] = {
+      {"a_SortCardLines", "apple\rBanana\rpear"},
+      {"a_CardUnformat", "pear\rapple\rBanana"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.action);
+    ui.clear();
+    if (QByteArray(c.action) == "a_SortCardLines") ui.answerButton(IDYES);
+    action(c.action)->trigger();
+    EXPECT_EQ(editor().text(), c.result);
+    ASSERT_TRUE(action("a_Undo")->isEnabled());
+    action("a_Undo")->trigger();
+    EXPECT_EQ(editor().text(), text);
+    EXPECT_EQ(editor().streamOut(re::SF_RTF), before);
+  }
+  EXPECT_EQ(ui.messageTexts(), QStringList{});
+  ui.answerButton(IDYES);
+  action("a_SortCardLines")->trigger();
+  EXPECT_EQ(ui.messageTexts().last(),
+            QStringLiteral("After card lines sorting,\r\nall text formatting will be changed to default\r\n"
+                           "and the card's pictures and objects will be removed.\r\nAre you sure to do that?"));
+}
+
 // The break that ends a card's text is no line: it is not sorted to the top,
 // and the sorted card ends as it did.
 TEST_F(FormattingTest, SortLinesKeepsTheFinalBreakAtTheEnd) {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,10 +119,16 @@ TEST_F(PrintCommandsTest, SelectedCardsGiveOnePageEachWithNumberedFooters) {
   EXPECT_FALSE(pdfText(pdf).contains(QStringLiteral("bravo")));
 }
 
+// The print dialog names the PDF it offers after its document: the card
+// file. Cancelled, it prints nothing.
 TEST_F(PrintCommandsTest, CancelledPrintDialogPrintsNothing) {
   cards({"alpha"});
-  ui.answer(Answer::dialog(QDialog::Rejected));
+  QString document;
+  ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &d) {
+    document = static_cast<QPrintDialog &>(d).printer()->docName();
+  }));
   window->PrintCards(1, false);
+  EXPECT_EQ(document, QStringLiteral("cards.qel"));
   EXPECT_FALSE(QFile::exists(pdf));
   EXPECT_TRUE(ui.allAnswered());
 }
