@@ -199,8 +199,12 @@ void Tf_Main::a_CardPropertiesExecute() {
   StoreCurrentCard();  // the size shown is the size of what the editor holds
   Tf_CardProperties dialog(this);
   dialog.ShowCard(*card, IsLocked());
+  const QString shown = dialog.e_Title->text();
   if (ui().execDialog(dialog) != QDialog::Accepted) return;
-  RenameCard(card, dialog.e_Title->text());
+  // Only a title changed in the box renames: a title edited in place ends as
+  // the box opens and renames the card then, which the old title shown in the
+  // box must not undo.
+  if (dialog.e_Title->text() != shown) RenameCard(card, dialog.e_Title->text());
 }
 
 void Tf_Main::a_CardBackgroundExecute() {

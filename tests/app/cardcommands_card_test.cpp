@@ -501,3 +501,27 @@ TEST_F(CardCommandsTest, F2WhileATitleIsEditedInPlaceOffersNoRenameBox) {
   EXPECT_EQ(allTitles(), (QStringList{"zulu", "bravo"}));
   EXPECT_EQ(FilteredCards.Count(), 0);
 }
+
+TEST_F(CardCommandsTest, PropertiesOpenedWhileATitleIsEditedInPlaceKeepTheNewTitle) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  cards({"alpha", "bravo"});
+  QListView *list = window->lw_List;
+  list->setFocus();
+  window->SelectCard(0);
+  list->edit(list->model()->index(0, 0));
+  QLineEdit *editor = titleEditor(list);
+  ASSERT_TRUE(editor);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("zulu"));
+  // The box takes the focus as it opens, which ends the edit in place and
+  // renames the card while the box is up; OK with the title the box showed
+  // then must not give the card its old title back.
+  ui.answer(Answer::dialog(QDialog::Accepted, [&](QDialog &) {
+    window->m_Card->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TitleEditing; }, 60000));
+    QApplication::processEvents();
+  }));
+  window->a_CardPropertiesExecute();
+  EXPECT_EQ(allTitles(), (QStringList{"zulu", "bravo"}));
+}
