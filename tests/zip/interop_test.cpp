@@ -576,7 +576,7 @@ TEST(ZipInterop, Zip64EndOfAllOnesAndUnicodePathOverAZeroByte) {
 
 // Large entries are compressed in blocks side by side: whatever their size
 // (none, a block's round exactly, rounds and a short last block), the
-// entry is one deflate stream the tools read, no larger than one stream
+// entry is one deflate stream the tools read, hardly larger than one stream
 // made at once, and it comes back byte for byte, also encrypted. Entries of
 // more than one block list them in their central header (not encrypted
 // ones: those are read from their start), are inflated block by block with
@@ -618,7 +618,9 @@ TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
     const auto contents = zip.ZipContents();  // a copy: the listing is read again after each call
     ASSERT_EQ(contents.size(), 3u);
     const qint64 atOnce = deflateRaw(cases[2].data).size();
-    EXPECT_LE(qint64(contents[2].CompressedSize64), atOnce + atOnce / 50 + (encrypt ? 12 : 0));
+    // Blocks read apart start with an empty window, which costs a fraction of a
+    // percent; an encrypted entry's blocks match across their starts.
+    EXPECT_LE(qint64(contents[2].CompressedSize64), encrypt ? atOnce + atOnce / 1000 + 12 : atOnce + atOnce / 50);
     std::vector<std::optional<zipfmt::BlockList>> lists;
     for (const ZipDirEntry &e : contents) lists.push_back(blockListOf(e));
     EXPECT_FALSE(lists[0]) << "one block: nothing to share out";
