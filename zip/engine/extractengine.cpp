@@ -525,9 +525,11 @@ Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) 
     }
   }
   // An entry listing its blocks is inflated side by side. Should the list
-  // not hold up (blocks that need the data before them, or sizes that are
-  // not theirs), or the data not agree with its CRC, the entry is read again
-  // from its start as any other, so it comes out, or fails, as it always did.
+  // not hold up (blocks that need the data before them, blocks that do not
+  // end where the stream's deflate blocks end, or sizes that are not
+  // theirs), or the data not agree with its CRC, the entry is read again
+  // from its start as any other, so it comes out, or fails, as every reader
+  // of the whole stream has it.
   std::uint32_t crc = 0;
   std::uint64_t told = 0;  // compressed bytes told as done
   bool whole = false;      // inflated block by block, and checked out
