@@ -199,9 +199,9 @@ bool OpenCardsFile(FileCommandHost &host, const QString &fileNameIn, int mode) {
     }
     if (done && mode < 0) {
       SetFileHidden(CurrentBodyFileName());
-      // What saves of this file that were killed left beside it; a save
-      // still running holds its file.
-      RemoveStaleSaveArchives(fileName);
+      // What saves of this file that were killed left beside it and beside
+      // its backup; a save still running holds its file.
+      RemoveStaleSaveFiles(fileName, AppOptions ? AppOptions->AutosaveLocation : QString());
     }
   }
   host.refilterCards();

@@ -135,6 +135,8 @@ void BackupCardsFile(const QString &file, const QString &backupFolder, TZipArchi
   auto fail = [&](const QString &why) {
     throw ECardError(QStringLiteral("Cannot make the backup copy %1: %2").arg(backup, why));
   };
+  // What backups of this name that were killed on the way left beside it.
+  RemoveStaleSaveArchives(backup);
   const QString password = protectWith ? protectWith->Password() : QString();
   auto copy = [&] {
     QString error;
@@ -585,6 +587,15 @@ void RemoveStaleSaveArchives(const QString &targetIn) {
   for (const QString &name : names)
     if (IsTempNameOf(QFile::encodeName(name).toStdString(), targetName))
       RemoveUnheldItem(folder.filePath(name), false);
+}
+
+void RemoveStaleSaveFiles(const QString &file, const QString &backupFolder) {
+  // A save writes where links lead, a backup copy beside the backup's name.
+  QStringList targets;
+  for (const QString &path : {file, BackupFileName(file, QString()), BackupFileName(file, backupFolder)})
+    targets << QFileInfo(path).absoluteFilePath() << FollowLinks(path);
+  targets.removeDuplicates();
+  for (const QString &target : targets) RemoveStaleSaveArchives(target);
 }
 
 void WriteArchiveReplacing(const QString &targetIn, const QStringList &entries, TZipArchiver &zip, bool encrypt,

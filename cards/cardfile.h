@@ -150,8 +150,18 @@ int RemoveDeadInstanceDebris(const QStringList &inUse);
 // ---- writing ----
 
 // Removes the temporary archives that saves of `target` killed on the way
-// left beside it (".<name>.~<random>.tmp").
+// left beside it (".<name>.~<random>.tmp"), and the engine's temporary files
+// beside those; also the unfinished copies of a copy over `target`. Only what
+// nobody holds: a save under way holds its files.
 void RemoveStaleSaveArchives(const QString &target);
+
+// Removes what saves of the card file `file` killed on the way left: their
+// temporary archives beside it, and the unfinished backup copies beside its
+// backup, where a save with the backup folder `backupFolder` puts it and
+// beside the file (the folder may have come or gone since). Only what
+// nobody holds, and only files named after the card file or its backup by
+// the temporary-file rule.
+void RemoveStaleSaveFiles(const QString &file, const QString &backupFolder);
 
 // Writes `list` (bodies in `body`) as the card file `target`: the body file
 // is compacted, the entries are staged in a private temporary folder, added at level 9

@@ -449,3 +449,19 @@ TEST_F(FileSaveTest, OpenRemovesThePartialArchiveOfASaveKilledInTheEngine) {
   EXPECT_EQ(bodyOf("Kept"), "kept");
   EXPECT_TRUE(ui.messageTexts().isEmpty()) << ui.messageTexts().join('|').toStdString();
 }
+
+// A save killed while it copied the backup left its unfinished copy beside
+// the backup, in the backup folder of the options. The next open of the
+// file removes it.
+TEST_F(FileSaveTest, OpenRemovesTheBackupCopyOfASaveKilledWhileCopying) {
+  addCard("Kept", "kept");
+  const QString path = makeFile("big.qel");
+  ASSERT_TRUE(QDir().mkpath(dir + "/backups"));
+  options->AutosaveLocation = dir + "/backups";
+  const QString left = dir + "/backups/.big.bak.k1ll3d.tmp";
+  ASSERT_TRUE(ziptest::writeAll(left, ziptest::readAll(path).left(100)));
+  ScriptedUi ui;
+  ASSERT_TRUE(OpenCardsFile(host, path, -1)) << ui.messageTexts().join('|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_EQ(bodyOf("Kept"), "kept");
+}

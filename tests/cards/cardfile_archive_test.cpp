@@ -632,6 +632,56 @@ TEST_F(CardFileArchive, NextStartRemovesWhatAKilledSaveLeftAtOnce) {
   EXPECT_EQ(expectedBodies(), bodies);
 }
 
+// A save killed while it copies the backup leaves the unfinished copy, as
+// large as it got and hidden, beside the backup: in the backup folder when
+// there is one. The next open of the file (and the next backup) removes it,
+// in the backup folder and beside the file, but not while a save under way
+// holds it, nor any file not named after the card file or its backup.
+TEST_F(CardFileArchive, BackupCopyOfAKilledSaveIsRemovedByTheNextOpen) {
+  const QString file = dir + "/big.qel", backups = dir + "/backups";
+  ASSERT_TRUE(QDir().mkpath(backups));
+  QByteArray bytes(256 * 1024, '\0');
+  for (char &c : bytes) c = char(QRandomGenerator::global()->generate());
+  writeBytes(file, bytes);
+  auto leftIn = [](const QString &folder) {
+    return QDir(folder).entryList({".big.bak.*.tmp"}, QDir::Files | QDir::Hidden, QDir::Name);
+  };
+  // Killed in the middle of the copy: its first write past 64 KB ends the program.
+  auto killedWhileCopying = [&] {
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 64 * 1024;
+    ::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    BackupCardsFile(file, backups);
+  };
+  EXPECT_EXIT(killedWhileCopying(), testing::KilledBySignal(SIGKILL), "");
+  const QStringList left = leftIn(backups);
+  ASSERT_EQ(left.size(), 1) << QDir(backups).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+  EXPECT_GT(QFileInfo(backups + "/" + left[0]).size(), 0);
+  EXPECT_FALSE(QFileInfo::exists(backups + "/big.bak"));
+
+  // Another one beside the file, from a time without the folder; one a
+  // running save holds; and files of other names.
+  writeBytes(dir + "/.big.bak.1x2y.tmp", "debris");
+  writeBytes(backups + "/.big.bak.held.tmp", "being written");
+  THeldItem held;
+  ASSERT_TRUE(held.hold(backups + "/.big.bak.held.tmp"));
+  const QStringList others{".other.bak.1x2y.tmp", "big.bak.1x2y.tmp", ".big.bak.1x2y.txt", ".big.qel.bak.tmp"};
+  for (const QString &name : others) writeBytes(backups + "/" + name, "not ours");
+
+  RemoveStaleSaveFiles(file, backups);
+  EXPECT_EQ(leftIn(backups).join(" "), ".big.bak.held.tmp");
+  EXPECT_EQ(leftIn(dir).join(" "), "");
+  for (const QString &name : others) EXPECT_TRUE(QFileInfo::exists(backups + "/" + name)) << name.toStdString();
+  EXPECT_EQ(fileBytes(file), bytes);
+
+  // Once nobody holds it, the next backup removes it before it copies.
+  held.release();
+  BackupCardsFile(file, backups);
+  EXPECT_EQ(leftIn(backups).join(" "), "");
+  EXPECT_EQ(fileBytes(backups + "/big.bak"), bytes);
+}
+
 // A save that runs out of room keeps the old file whole and leaves nothing behind.
 TEST_F(CardFileArchive, SaveIntoFullFileSystemKeepsOldFile) {
   const QString mnt = dir + "/small";

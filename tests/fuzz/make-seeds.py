@@ -6,7 +6,8 @@
 
 Every seed is made here from scratch (no file is copied from elsewhere): small
 ZIP archives of every shape our readers meet (stored, deflated, empty, with a
-comment, with folders, cut short), card files with their index and body
+comment, with folders, cut short, entries listing their blocks, also lists
+that do not hold), card files with their index and body
 entries, index and clipboard texts, RTF, registry and ini texts, instance
 records, a self-extracting stub, card-index (".crd") and text files to
 import, pictures of RTF bodies (PNG, bitmaps bare and inside metafiles), GIF
@@ -30,6 +31,65 @@ def zip_bytes(entries, compression=zipfile.ZIP_DEFLATED, comment=b""):
             z.writestr(name, data)
         z.comment = comment
     return buf.getvalue()
+
+
+def raw_zip(entries):
+    """A ZIP archive of (name, method, packed data, size, CRC, central extra)
+    entries written as they are: for data no ZIP library writes."""
+    out = b""
+    central = b""
+    for name, method, packed, size, crc, extra in entries:
+        name = name.encode()
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 0x031E, 20, 0, method, 0, 0x5A21, crc, len(packed),
+                               size, len(name), len(extra), 0, 0, 0, 0o100644 << 16, len(out)) + name + extra
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0x5A21, crc, len(packed), size, len(name), 0)
+        out += name + packed
+    return out + central + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central),
+                                       len(out), 0)
+
+
+def deflated_blocks(data, block):
+    """Raw deflate of `data` in blocks of `block` bytes, each started afresh and
+    each but the last ended by a sync flush: the blocks as our writer makes them."""
+    parts = []
+    for at in range(0, max(len(data), 1), block):
+        c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        last = at + block >= len(data)
+        parts.append(c.compress(data[at:at + block]) + c.flush(zlib.Z_FINISH if last else zlib.Z_SYNC_FLUSH))
+    return parts
+
+
+def block_list(block, sizes, version=1):
+    """Our extra field (header ID 0x4D51) listing where an entry's blocks start."""
+    return (struct.pack("<HHBI", 0x4D51, 5 + 4 * len(sizes), version, block)
+            + b"".join(struct.pack("<I", n) for n in sizes))
+
+
+def listed_entry(name, data, block):
+    parts = deflated_blocks(data, block)
+    return (name, 8, b"".join(parts), len(data), zlib.crc32(data), block_list(block, [len(p) for p in parts]))
+
+
+def stored_block(payload, final):
+    return bytes([1 if final else 0]) + struct.pack("<HH", len(payload), len(payload) ^ 0xFFFF) + payload
+
+
+def listed_zips():
+    """Entries that list their blocks: as our writer lists them, a list whose
+    first block ends inside a stored block (its CRC that of the blocks read
+    apart), a later version of the list, and sizes that do not add up."""
+    text = b"card index moraine meeting telephone notes 7 " * 9
+    good = listed_entry("cards.~h", text, 96)
+    first = b"first block, one block long...."
+    end = b"the end"
+    packed = stored_block(first + stored_block(end, True), False)
+    split = ("cards.~h", 8, packed, len(first + end), zlib.crc32(first + end),
+             block_list(len(first), [5 + len(first), len(packed) - 5 - len(first)]))
+    name, method, data, size, crc, extra = good
+    later = (name, method, data, size, crc, extra[:4] + b"\x02" + extra[5:])
+    off = (name, method, data, size, crc, extra[:-4] + struct.pack("<I", struct.unpack("<I", extra[-4:])[0] + 1))
+    return {"listed-blocks": raw_zip([good]), "listed-split-stored": raw_zip([split]),
+            "listed-later-version": raw_zip([later]), "listed-sizes-off": raw_zip([off])}
 
 
 def index_text(cards, version=b"3"):
@@ -65,6 +125,7 @@ def zips():
         "cut-short": plain[: len(plain) // 2],
         "end-record-only": plain[plain.rfind(b"PK\x05\x06"):],
         "card-file": card_file(),
+        **listed_zips(),
     }
 
 
@@ -85,6 +146,7 @@ def seeds():
                                               ("other.tmp", b"x")]),
         "old-text": b"VR3KT Another moravine - text\r\n<TITLE>a\r\nbody\r\n<TITLE>b\r\n\r\n",
         "folders": zip_bytes([("sub/x.~i", index_text(CARDS)), ("sub/x.~h", BODIES)]),
+        "listed-body": raw_zip([listed_entry("x.~i", index_text(CARDS), 64), listed_entry("x.~h", BODIES, 32)]),
     }
     old2 = (b"VR3KT Another moravine - RTF\r\n<CARDS>2\r\n<TITLE>Rich card\r\n<COLOR>255\r\n"
             b"<CREATED> 3.94555000000000E+0004\r\n<LAST OPEN> 4.50002500000000E+0004\r\n<PHONE>+1 555 0100\r\n"

@@ -125,6 +125,13 @@ TEST(ZipFormat, BlockListLayoutAndLimit) {
   // An entry ending on a block boundary may end with an empty block, or not.
   EXPECT_TRUE(readBlockList(extra.data(), extra.size(), 10 + 0x01020304, 0x200000, back));
   EXPECT_TRUE(readBlockList(extra.data(), extra.size(), 10 + 0x01020304, 0x100000, back));
+  // A list that is not of this version, or whose sizes do not add up to the
+  // entry's compressed size, is no list.
+  std::vector<unsigned char> later = extra;
+  later[9] = 2;
+  EXPECT_FALSE(readBlockList(later.data(), later.size(), 10 + 0x01020304, 0x100000 + 5, back));
+  for (std::uint64_t compressed : {10 + 0x01020304 - 1, 10 + 0x01020304 + 1, 0x01020304})
+    EXPECT_FALSE(readBlockList(extra.data(), extra.size(), compressed, 0x100000 + 5, back)) << compressed;
 
   // The largest list an extra field holds, less what is there already.
   BlockList most{0x100000, std::vector<std::uint32_t>((0xFFFF - 4 - 5) / 4, 1)};

@@ -576,7 +576,7 @@ TEST(ZipInterop, Zip64EndOfAllOnesAndUnicodePathOverAZeroByte) {
 
 // Large entries are compressed in blocks side by side: whatever their size
 // (none, a block's round exactly, rounds and a short last block), the
-// entry is one deflate stream the tools read, no larger than one stream
+// entry is one deflate stream the tools read, hardly larger than one stream
 // made at once, and it comes back byte for byte, also encrypted. Entries of
 // more than one block list them in their central header (not encrypted
 // ones: those are read from their start), are inflated block by block with
@@ -618,7 +618,9 @@ TEST(ZipInterop, LargeEntriesCompressedInBlocksReadBackWhole) {
     const auto contents = zip.ZipContents();  // a copy: the listing is read again after each call
     ASSERT_EQ(contents.size(), 3u);
     const qint64 atOnce = deflateRaw(cases[2].data).size();
-    EXPECT_LE(qint64(contents[2].CompressedSize64), atOnce + atOnce / 50 + (encrypt ? 12 : 0));
+    // Blocks read apart start with an empty window, which costs a fraction of a
+    // percent; an encrypted entry's blocks match across their starts.
+    EXPECT_LE(qint64(contents[2].CompressedSize64), encrypt ? atOnce + atOnce / 1000 + 12 : atOnce + atOnce / 50);
     std::vector<std::optional<zipfmt::BlockList>> lists;
     for (const ZipDirEntry &e : contents) lists.push_back(blockListOf(e));
     EXPECT_FALSE(lists[0]) << "one block: nothing to share out";
@@ -797,4 +799,229 @@ TEST(ZipInterop, BlockListsThatDoNotHoldUpCostTimeNotData) {
   EXPECT_LE(zip.SuccessCnt(), 0);
   EXPECT_EQ(updates, 1);
   EXPECT_EQ(filesUnder(target), QStringList());
+}
+
+namespace {
+
+// Deflate data written bit by bit, for streams that no compressor writes.
+struct DeflateBits {
+  QByteArray bytes;
+  unsigned held = 0;
+  int count = 0;
+  // `n` bits of `value`, its lowest first (header fields, extra bits).
+  void put(unsigned value, int n) {
+    for (int i = 0; i < n; ++i) {
+      held |= ((value >> i) & 1u) << count;
+      if (++count == 8) {
+        bytes += char(held);
+        held = 0;
+        count = 0;
+      }
+    }
+  }
+  // A Huffman code of `n` bits, its highest first.
+  void code(unsigned value, int n) {
+    for (int i = n - 1; i >= 0; --i) put(value >> i, 1);
+  }
+  QByteArray done() {
+    if (count) put(0, 8 - count);
+    return bytes;
+  }
+};
+
+QByteArray storedBlock(const QByteArray &payload, bool final) {
+  const auto len = quint16(payload.size()), nlen = quint16(~len);
+  return QByteArray(1, char(final ? 1 : 0)) + char(len & 0xFF) + char(len >> 8) + char(nlen & 0xFF) + char(nlen >> 8) +
+         payload;
+}
+
+// The entry's data as one reader of the whole stream gets it (every other
+// tool and the program before it read blocks): empty when it is not a whole
+// stream of exactly `size` bytes with that CRC.
+std::optional<QByteArray> readInOnePass(const QByteArray &packed, qsizetype size, std::uint32_t crc) {
+  z_stream z{};
+  inflateInit2(&z, -MAX_WBITS);
+  QByteArray out(size + 1, '\0');
+  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+  z.avail_in = uInt(packed.size());
+  z.next_out = reinterpret_cast<Bytef *>(out.data());
+  z.avail_out = uInt(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  const bool whole = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == uLong(size);
+  inflateEnd(&z);
+  out.truncate(size);
+  if (!whole || zipfmt::crc32Of(out.constData(), std::size_t(size)) != crc) return std::nullopt;
+  return out;
+}
+
+// The same data as the blocks of a list read apart, each from an empty
+// window: whole when each takes its bytes and gives exactly its share, and
+// the last ends the stream. The list taken at its word, where it need not
+// describe the stream.
+std::optional<QByteArray> readBlocksApart(const QByteArray &packed, std::uint32_t blockSize,
+                                          const std::vector<std::uint32_t> &sizes, qsizetype size, std::uint32_t crc) {
+  QByteArray all;
+  qsizetype from = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const bool last = i + 1 == sizes.size();
+    const qsizetype share = last ? size - all.size() : blockSize;
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    QByteArray out(share + 1, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + from));
+    z.avail_in = sizes[i];
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    const bool whole = (rc == Z_STREAM_END || (!last && rc == Z_OK)) && z.avail_in == 0 && z.total_out == uLong(share);
+    inflateEnd(&z);
+    if (!whole) return std::nullopt;
+    all += out.left(share);
+    from += sizes[i];
+  }
+  if (zipfmt::crc32Of(all.constData(), std::size_t(all.size())) != crc) return std::nullopt;
+  return all;
+}
+
+// The 4 bytes that, put in by `make`, give both of its texts the same CRC
+// (the CRCs of texts of one length differ by a linear function of the bits
+// that differ): solved bit by bit over the 32 unit changes.
+QByteArray sameCrcFor(const std::function<std::pair<QByteArray, QByteArray>(const QByteArray &)> &make) {
+  auto difference = [&](const QByteArray &four) {
+    const auto [a, b] = make(four);
+    return zipfmt::crc32Of(a.constData(), std::size_t(a.size())) ^ zipfmt::crc32Of(b.constData(), std::size_t(b.size()));
+  };
+  const std::uint32_t base = difference(QByteArray(4, '\0'));
+  // Rows of the elimination: what a set of bit changes does to the difference.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;  // effect, bits changed
+  for (int bit = 0; bit < 32; ++bit) {
+    QByteArray four(4, '\0');
+    four[bit / 8] = char(1 << (bit % 8));
+    std::uint32_t effect = difference(four) ^ base, bits = 1u << bit;
+    for (const auto &[e, b] : rows)
+      if ((effect ^ e) < effect) effect ^= e, bits ^= b;
+    if (effect) {
+      rows.emplace_back(effect, bits);
+      std::sort(rows.rbegin(), rows.rend());
+    }
+  }
+  std::uint32_t left = base, bits = 0;
+  for (const auto &[e, b] : rows)
+    if ((left ^ e) < left) left ^= e, bits ^= b;
+  EXPECT_EQ(left, 0u) << "no 4 bytes give both the same CRC";
+  QByteArray four(4, '\0');
+  for (int i = 0; i < 4; ++i) four[i] = char(bits >> (8 * i));
+  return four;
+}
+
+} // namespace
+
+// A list of blocks is taken only where it describes the stream: each block
+// but the last ends exactly at the end of a deflate block that is not the
+// stream's last, no bits left over. Else the entry is read in one pass from
+// its start, so the program shows what every other reader shows: crafted
+// files whose blocks read apart give other text than the stream read whole
+// (each block its share, and that reading's CRC) come out as the whole
+// stream, or fail as it fails, with python's zipfile as the other judge.
+TEST(ZipInterop, ABlockListIsTakenOnlyWhereItDescribesTheStream) {
+  if (!enginesBuilt()) GTEST_SKIP() << "engine libraries not built";
+  const QString dir = qel::test::freshDir("two-faced");
+  const QByteArray first = "Every reader shows this first part of the card bodies.. "
+                           "and the same length again, one block's worth.";
+  const std::uint32_t blockSize = std::uint32_t(first.size());
+  const QByteArray end = " The end.";
+
+  // The first block ends inside a stored block, whose rest a reader of the
+  // list takes for a deflate stream of its own: a stored block holding 4
+  // bytes, a fixed-code block of an "a" repeated 13 times more (a match 13
+  // long, 1 back), and a sync flush, which gives as many bytes as it takes
+  // (18). The 4 bytes are chosen to give both readings the same CRC.
+  auto inStored = [&](const QByteArray &four) {
+    DeflateBits bits;
+    bits.put(0, 1);                  // not the last block
+    bits.put(1, 2);                  // fixed codes
+    bits.code(0x30 + 'a', 8);        // the literal "a"
+    bits.code(266 - 256, 7);         // a length of 13 or 14...
+    bits.put(0, 1);                  // ...13
+    bits.code(0, 5);                 // 1 back
+    bits.code(0, 7);                 // end of block
+    bits.put(0, 3);                  // a stored block, not the last
+    const QByteArray inside = storedBlock(four, false) + bits.done() + QByteArray("\0\0\xff\xff", 4);
+    const QByteArray packed = storedBlock(first + inside, false) + storedBlock(end, true);
+    const QByteArray listed = first + four + QByteArray(14, 'a') + end;
+    return std::pair{packed, listed};
+  };
+  const QByteArray four = sameCrcFor([&](const QByteArray &f) {
+    const auto [packed, listed] = inStored(f);
+    return std::pair{packed.mid(5, first.size() + 18) + end, listed};
+  });
+  const auto [storedPacked, storedListed] = inStored(four);
+
+  // The first block ends just after a block's end code, the next block's
+  // header in the 6 bits left of its last byte.
+  DeflateBits bits;
+  bits.put(0, 1);
+  bits.put(1, 2);
+  for (char c : first) bits.code(0x30 + unsigned(c), 8);  // ASCII below 0x90: 8-bit codes
+  bits.code(0, 7);
+  const QByteArray midByte = bits.done();
+
+  // The first block is a whole stream that ends.
+  const QByteArray ending = storedBlock(first, true);
+
+  struct Case {
+    const char *what;
+    QByteArray packed;
+    std::uint32_t firstSize;
+    bool wholeInOnePass;
+  } cases[] = {
+      {"a block ending inside a stored block", storedPacked, 5 + blockSize, true},
+      {"a block ending with bits of the next block's header", midByte + storedBlock(end, true),
+       std::uint32_t(midByte.size()), false},
+      {"a block ending the stream", ending + storedBlock(end, true), std::uint32_t(ending.size()), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint32_t> sizes{c.firstSize, std::uint32_t(c.packed.size()) - c.firstSize};
+    const qsizetype size = c.wholeInOnePass ? storedListed.size() : first.size() + end.size();
+    const QByteArray listed = c.wholeInOnePass ? storedListed : first + end;
+    const std::uint32_t crc = zipfmt::crc32Of(listed.constData(), std::size_t(listed.size()));
+    // Two-faced indeed: the blocks read apart give the listed text...
+    ASSERT_EQ(readBlocksApart(c.packed, blockSize, sizes, size, crc), listed);
+    // ...and the stream read whole something else, or nothing.
+    const std::optional<QByteArray> whole = readInOnePass(c.packed, size, crc);
+    ASSERT_EQ(whole.has_value(), c.wholeInOnePass);
+    if (whole) {
+      ASSERT_NE(*whole, listed);
+    }
+
+    std::vector<unsigned char> extra;
+    ASSERT_TRUE(zipfmt::appendBlockList(zipfmt::BlockList{blockSize, sizes}, extra));
+    CraftedEntry entry{"cards.~h", c.packed};
+    entry.method = 8;
+    entry.declaredSize = size;
+    entry.crc = crc;
+    entry.centralExtra = QByteArray(reinterpret_cast<const char *>(extra.data()), qsizetype(extra.size()));
+    const QString archive = dir + "/two-faced.qel";
+    ASSERT_TRUE(writeAll(archive, craftArchive({entry})));
+    EXPECT_EQ(pythonTest(archive) == "1", c.wholeInOnePass) << pythonTest(archive).constData();
+
+    TZipArchiver zip;
+    setUp(zip);
+    Told told;
+    told.attach(zip);
+    zip.SetZipFileName(archive);
+    ASSERT_TRUE(blockListOf(zip.ZipContents()[0]));
+    const QString target = qel::test::freshDir("two-faced-out");
+    zip.ExtrBaseDir = target;
+    zip.FSpecArgs() << "*.*";
+    zip.Extract();
+    if (whole) {
+      EXPECT_EQ(zip.SuccessCnt(), 1) << told.messages.join('\n').toStdString();
+      EXPECT_EQ(readAll(target + "/cards.~h"), *whole);
+    } else {
+      EXPECT_LE(zip.SuccessCnt(), 0);
+      EXPECT_EQ(filesUnder(target), QStringList());
+    }
+  }
 }

@@ -3,6 +3,7 @@
 
 #include "tests/support/wrongpassword.h"
 #include "tests/zip_engine/enginehelper.h"
+#include "zip/engine/enginecore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -398,4 +399,62 @@ TEST(ZipEngineAdd, FolderEntriesAndFromDate) {
   EXPECT_EQ(names, (std::vector<std::string>{"tree/", "tree/a.txt", "tree/sub/", "tree/sub/b.txt"}));
   auto t = tool("unzip", {"-t", QString::fromStdString(zip)});
   EXPECT_EQ(t.code, 0) << t.output;
+}
+
+// An archive does not depend on the number of threads that compress it:
+// an entry's blocks are always 1 MiB (only the last one shorter, empty only
+// for an empty file), so whatever the count, the same bytes come out, and a
+// 1 MiB entry is one block, with no list of blocks. An encrypted entry (its
+// bytes differ by its random header) keeps its size.
+TEST(ZipEngineAdd, SameBytesWhateverTheThreads) {
+  const std::string d = dirFor("add-threads");
+  constexpr std::size_t kMiB = 1 << 20;
+  const std::vector<std::size_t> sizes{0, kMiB, 2 * kMiB, 2 * kMiB + 1};
+  std::vector<qel::engine::AddRequest> requests;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string path = d + "/e" + std::to_string(i) + ".~h";
+    writeFile(path, cardText(sizes[i], unsigned(i) + 7));
+    requests.push_back({path});
+  }
+  for (bool encrypt : {false, true}) {
+    std::string first;
+    for (std::size_t workers : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(workers) + (encrypt ? " threads, encrypted" : " threads"));
+      qel::engine::AddJob job;
+      job.archivePath = d + "/t" + std::to_string(workers) + (encrypt ? "e" : "") + ".zip";
+      job.requests = requests;
+      for (qel::engine::AddRequest &r : job.requests) {
+        r.encrypt = encrypt;
+        r.password = encrypt ? "pw" : "";
+      }
+      job.workers = workers;
+      qel::engine::SilentEvents events;
+      ASSERT_EQ(qel::engine::runAdd(job, events), int(sizes.size()));
+      const std::string zip = readFile(job.archivePath);
+      const std::vector<RawEntry> entries = rawEntries(zip);
+      ASSERT_EQ(entries.size(), sizes.size());
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const RawEntry &e = entries[i];
+        BlockList list;
+        const bool listed = readBlockList(reinterpret_cast<const unsigned char *>(e.centralExtra.data()),
+                                          e.centralExtra.size(), e.central.compressedSize,
+                                          e.central.uncompressedSize, list);
+        const std::size_t blocks = (sizes[i] + kMiB - 1) / kMiB;
+        EXPECT_EQ(listed, !encrypt && blocks > 1) << e.name;
+        if (listed) {
+          EXPECT_EQ(list.compressedSizes.size(), blocks) << e.name;
+        }
+      }
+      if (first.empty()) {
+        first = zip;
+        const QStringList password = encrypt ? QStringList{"-P", "pw"} : QStringList{};
+        const ToolResult t = tool("unzip", password + QStringList{"-tq", QString::fromStdString(job.archivePath)});
+        EXPECT_EQ(t.code, 0) << t.output;
+      } else if (encrypt) {
+        EXPECT_EQ(zip.size(), first.size());
+      } else {
+        EXPECT_TRUE(zip == first) << "the archive differs with the number of threads";
+      }
+    }
+  }
 }

@@ -293,6 +293,7 @@ inline ToolResult python(const std::string &script, const QStringList &args = {}
 struct RawEntry {
   qel::zipfmt::CentralHeader central;
   std::string name;
+  std::string centralExtra;
   std::string localRecord;  // local header through the end of the data
 };
 
@@ -311,6 +312,7 @@ inline std::vector<RawEntry> rawEntries(const std::string &zip) {
     RawEntry e;
     if (!e.central.read(b + pos, zip.size() - pos)) break;
     e.name = zip.substr(pos + kCentralSize, e.central.nameLength);
+    e.centralExtra = zip.substr(pos + kCentralSize + e.central.nameLength, e.central.extraLength);
     LocalHeader lh;
     std::size_t lo = e.central.localHeaderOffset;
     if (lh.read(b + lo, zip.size() - lo)) {

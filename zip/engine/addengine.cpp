@@ -37,21 +37,30 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 constexpr std::size_t kMaxEntries = 65535;
 constexpr std::size_t kChunk = 1 << 20;
 
+constexpr std::size_t kWindow = 32 * 1024;  // how far deflate looks back
+
 // One block of an entry's data and what deflate made of it. The blocks of an
-// entry are compressed side by side, each on a stream of its own that starts
-// with an empty window and ends on a byte boundary (a sync flush, or the
-// finish for the last block), so the blocks' outputs written one after
-// another are one deflate stream, and a reader that knows where each block
-// starts can inflate them side by side as well (the central header lists
-// them). A block gives up the matches it could have found in the 32 KB before
-// it: a fraction of a percent of its size. The blocks are always kChunk bytes
-// (but the last), so the archive does not depend on the number of threads.
+// entry are compressed side by side, each on a stream of its own that ends
+// at the end of a deflate block on a byte boundary (a sync flush: an empty
+// stored block; the finish for the last block), so the blocks' outputs
+// written one after another are one deflate stream. A block of an entry
+// that is not encrypted starts with an empty window, so a reader that knows
+// where each block starts can inflate them side by side as well (the central
+// header lists them); it gives up the matches it could have found in the
+// 32 KB before it, a fraction of a percent of its size. An encrypted entry
+// is always read from its start (the cipher runs through it whole), so its
+// blocks start with the 32 KB before them as their window and lose nothing.
+// The blocks are always kChunk bytes but the last, which is shorter or
+// empty only where the whole entry is, so the archive does not depend on
+// the number of threads.
 struct DeflateBlock {
   z_stream z{};
   bool ready = false;
   int level = -1;
   std::vector<unsigned char> in, out;
   std::size_t inSize = 0, outSize = 0;
+  const unsigned char *window = nullptr;  // the input just before this block, when it is to be matched against
+  std::size_t windowSize = 0;
   std::uint32_t crc = 0;
   bool last = false;
   bool failed = false;
@@ -78,6 +87,7 @@ struct DeflateBlock {
     } else if (deflateReset(&z) != Z_OK) {
       return;
     }
+    if (windowSize > 0 && deflateSetDictionary(&z, window, static_cast<uInt>(windowSize)) != Z_OK) return;
     crc = crc32Update(0, in.data(), inSize);
     // Room for the worst case and the flush marker; grown should it not do.
     out.resize(deflateBound(&z, static_cast<uLong>(inSize)) + 64);
@@ -188,7 +198,8 @@ private:
   std::vector<NewEntry> written_;       // kept and new entries, central order
   std::vector<std::vector<unsigned char>> keptCentral_;
   std::vector<unsigned char> buf_;
-  std::vector<std::unique_ptr<DeflateBlock>> blocks_;  // one per thread, kept between entries
+  std::vector<std::unique_ptr<DeflateBlock>> blocks_;  // one per thread and one more, kept between entries
+  std::vector<unsigned char> window_;                  // an encrypted entry's input before a round's first block
 };
 
 Adder::~Adder() {
@@ -565,31 +576,46 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
       if (got > 0 && !ev_.bytesDone(got)) return Outcome::Failed;
     }
   } else {
-    const std::size_t workers = ParallelWorkers();
-    while (blocks_.size() < workers) blocks_.push_back(std::make_unique<DeflateBlock>());
+    const std::size_t workers = job_.workers > 0 ? job_.workers : ParallelWorkers();
+    // One block more than threads: the block read after a round's last one
+    // tells whether that one ends the entry. It opens the next round.
+    while (blocks_.size() < workers + 1) blocks_.push_back(std::make_unique<DeflateBlock>());
+    std::size_t have = 0;  // blocks read and not yet compressed, at the front
+    window_.clear();
     bool finished = false;
     while (!finished) {
-      // A round: as many blocks as threads read in turn, compressed side by
-      // side, written in order.
-      std::size_t used = 0;
-      while (used < workers && !eof) {
-        DeflateBlock &b = *blocks_[used];
+      while (have <= workers && !eof) {
+        DeflateBlock &b = *blocks_[have];
         b.in.resize(kChunk);
         if (!readFull(b.in.data(), kChunk, b.inSize)) return giveUp(Outcome::Skipped);
         if (b.inSize == 0) break;
-        b.last = false;
         inTotal += b.inSize;
         if (inTotal > kMax32) return tooLarge();
-        ++used;
+        ++have;
       }
+      std::size_t used = workers;
       if (eof) {
-        if (used == 0) {
-          // The input ended on a round: an empty last block ends the stream.
+        if (have == 0) {
+          // An empty file: one empty block ends the stream.
           blocks_[0]->inSize = 0;
-          used = 1;
+          have = 1;
         }
-        blocks_[used - 1]->last = true;
+        used = have;
         finished = true;
+      }
+      for (std::size_t i = 0; i < used; ++i) {
+        DeflateBlock &b = *blocks_[i];
+        b.last = finished && i + 1 == used;
+        b.window = nullptr;
+        b.windowSize = 0;
+        if (encrypt && i > 0) {
+          const DeflateBlock &before = *blocks_[i - 1];
+          b.windowSize = std::min(kWindow, before.inSize);
+          b.window = before.in.data() + before.inSize - b.windowSize;
+        } else if (encrypt) {
+          b.window = window_.data();
+          b.windowSize = window_.size();
+        }
       }
       RunOnNewThreads(used, workers, [&](std::size_t i) { blocks_[i]->compress(level); });
       for (std::size_t i = 0; i < used; ++i) {
@@ -607,6 +633,14 @@ Adder::Outcome Adder::addFile(const FoundFile &f) {
           return giveUp(Outcome::Skipped);
         }
         if (b.inSize > 0 && !ev_.bytesDone(b.inSize)) return Outcome::Failed;
+      }
+      if (!finished) {
+        if (encrypt) {
+          const DeflateBlock &before = *blocks_[used - 1];
+          window_.assign(before.in.data() + before.inSize - kWindow, before.in.data() + before.inSize);
+        }
+        std::swap(blocks_[0], blocks_[used]);
+        have = 1;
       }
     }
   }

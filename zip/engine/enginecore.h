@@ -5,6 +5,7 @@
 
 #include "zip/format/zipnames.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ struct AddJob {
   bool hasComment = false;
   std::vector<AddRequest> requests;
   std::vector<std::string> excludes;
+  std::size_t workers = 0;         // threads compressing an entry's blocks (0 = ParallelWorkers())
 };
 
 struct ExtractRequest {

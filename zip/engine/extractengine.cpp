@@ -99,29 +99,49 @@ enum class BlockResult { Whole, Damaged, WriteFailed };
 
 enum class Inflated { NeedsInput, Ended, Damaged, Refused };
 
-// Inflates what `z` holds of its input, `outSize` bytes of output at a time
-// into `out`, handing each piece to `take(data, size)`; a take that returns
-// false ends it (Refused). Ends when the input is used up or the output
-// buffer is no longer filled (NeedsInput), at the end of the stream (Ended),
-// or at damaged data.
+// Whether the inflater `z` stopped at the end of a deflate block that is not
+// the stream's last, with no bits of the last byte it took left over: where
+// a reader starting afresh at the next byte reads on as `z` would.
+bool atBlockBoundary(const z_stream &z) {
+  return (z.data_type & 128) && !(z.data_type & 64) && (z.data_type & 63) == 0;
+}
+
+// Inflates what `z` holds of its input with `flush` (Z_NO_FLUSH, or Z_BLOCK
+// to stop at each deflate block's end, so that z.data_type tells where the
+// input ended), `outSize` bytes of output at a time into `out`, handing each
+// piece to `take(data, size)`; a take that returns false ends it (Refused).
+// Ends when the input is used up or the output buffer is no longer filled
+// (NeedsInput), at the end of the stream (Ended), or at damaged data.
 template <typename Take>
-Inflated inflateInput(z_stream &z, unsigned char *out, std::size_t outSize, const Take &take) {
+Inflated inflateInput(z_stream &z, int flush, unsigned char *out, std::size_t outSize, const Take &take) {
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(outSize);
   for (;;) {
-    z.next_out = out;
-    z.avail_out = static_cast<uInt>(outSize);
-    const int rc = inflate(&z, Z_NO_FLUSH);
+    const int rc = inflate(&z, flush);
+    // Stopped at a block's end with input and room left: on into the same buffer.
+    if (rc == Z_OK && z.avail_in > 0 && z.avail_out > 0) continue;
     const std::size_t have = outSize - z.avail_out;
+    const bool full = z.avail_out == 0;
     if (have && !take(out, have)) return Inflated::Refused;
     if (rc == Z_STREAM_END) return Inflated::Ended;
     if (rc != Z_OK && rc != Z_BUF_ERROR) return Inflated::Damaged;
-    if (rc == Z_BUF_ERROR || (z.avail_in == 0 && z.avail_out != 0)) return Inflated::NeedsInput;
+    // At a block's end no output is pending; called again there without
+    // input, inflate would forget that it stood at one.
+    if (rc == Z_BUF_ERROR || (z.avail_in == 0 && (!full || (z.data_type & 128)))) return Inflated::NeedsInput;
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(outSize);
   }
 }
 
 // Inflates one block with an empty window into `fd` at its place (nothing
 // is written with fd < 0). The block is whole when it takes exactly its
 // compressed bytes and gives exactly its expected output, the last block
-// ending the stream and no other one doing so. Never writes past the block's
+// ending the stream, every other one ending exactly at the end of a deflate
+// block that is not the stream's last, with no bits left over: then the
+// block after it starts where a reader of the whole stream would start its
+// next deflate block, and as that block starts with an empty window, its
+// matches reach back no further than its own output (inflate refuses the
+// others), so the two readings cannot differ. Never writes past the block's
 // expected output. Stops early (as damaged) once `stop` is set.
 BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int fd, std::mutex &writing,
                          const std::atomic<bool> &stop, std::uint32_t &crc, int &error) {
@@ -154,7 +174,7 @@ BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int 
     left -= n;
     t.z.next_in = t.in.get();
     t.z.avail_in = static_cast<uInt>(n);
-    switch (inflateInput(t.z, t.out.get(), kOutChunk, take)) {
+    switch (inflateInput(t.z, b.last ? Z_NO_FLUSH : Z_BLOCK, t.out.get(), kOutChunk, take)) {
       case Inflated::Refused: return refused;
       case Inflated::Damaged: return BlockResult::Damaged;
       case Inflated::Ended: ended = true; break;
@@ -162,7 +182,8 @@ BlockResult inflateBlock(ByteSource &src, BlockInflater &t, const Block &b, int 
     }
     if (t.z.avail_in > 0 || (ended && left > 0)) return BlockResult::Damaged;
   }
-  return ended == b.last && produced == b.expected ? BlockResult::Whole : BlockResult::Damaged;
+  const bool ends = b.last ? ended : !ended && atBlockBoundary(t.z);
+  return ends && produced == b.expected ? BlockResult::Whole : BlockResult::Damaged;
 }
 
 // Splits an entry name into the folder parts and the file name it may be
@@ -504,9 +525,11 @@ Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) 
     }
   }
   // An entry listing its blocks is inflated side by side. Should the list
-  // not hold up (blocks that need the data before them, or sizes that are
-  // not theirs), or the data not agree with its CRC, the entry is read again
-  // from its start as any other, so it comes out, or fails, as it always did.
+  // not hold up (blocks that need the data before them, blocks that do not
+  // end where the stream's deflate blocks end, or sizes that are not
+  // theirs), or the data not agree with its CRC, the entry is read again
+  // from its start as any other, so it comes out, or fails, as every reader
+  // of the whole stream has it.
   std::uint32_t crc = 0;
   std::uint64_t told = 0;  // compressed bytes told as done
   bool whole = false;      // inflated block by block, and checked out
@@ -565,7 +588,7 @@ Extractor::Result Extractor::extractEntry(const DirEntry &e, std::size_t index) 
         z_.next_in = in_.data();
         z_.avail_in = static_cast<uInt>(n);
         if (!ended) {
-          switch (inflateInput(z_, out_.data(), out_.size(), emit)) {
+          switch (inflateInput(z_, Z_NO_FLUSH, out_.data(), out_.size(), emit)) {
             case Inflated::Refused:
               failure = produced > e.uncompressedSize ? "Entry is larger than its recorded size" : "Write error";
               break;
