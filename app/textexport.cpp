@@ -16,7 +16,7 @@ QStringList PlainBodyLines(const TCrd &card) {
     text.remove(QChar(0xFFFC));  // pictures and objects leave nothing
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
   }
-  return TextFileLines(decodeLegacy(body));
+  return TextFileLines(decodeTextField(body));
 }
 
 void ExportCard(const QString &title, const QStringList &body, const TExportLayout &l, bool sample, QStringList &lines) {

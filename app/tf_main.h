@@ -165,6 +165,10 @@ public:
   // system's frame included, shrunk where the screen is too small; run once
   // the options' fonts are applied and again once the frame is known.
   void KeepWholeOnScreen();
+  // KeepWholeOnScreen once the window system first shows the window framed
+  // and not minimised; from then on the window is where the window system
+  // says it is.
+  void PlaceFramed();
   // The toolbars under "ToolBars": which items show (one value per item
   // name, a missing one shows the item) and where each toolbar stands; the
   // items are read again when the options are cancelled.
@@ -493,6 +497,7 @@ private:
   int busy_ = 0;                // a command or modal dialog is running
   int layoutPosition_ = 0;      // how the list stands now: 0 left of the editor, 1 above it
   bool framedPlacementAsked_ = false;  // the placement once the window system has framed the window
+  QRect startRect_;             // where the start placed the window, until PlaceFramed
   bool startupStarted_ = false; // FormShow ran (StartupDone is set once the file to show is chosen)
   bool autosaving_ = false;     // a tick is saving: the next one waits
   bool askingToEnd_ = false;    // the end-of-session question is on screen

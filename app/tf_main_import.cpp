@@ -53,13 +53,13 @@ void Tf_Main::AppendImportedCards(const QList<TImportCard> &cards) {
     TCrdPtr card = NewCrd();
     card->SetTitle(c.Title);
     if (!c.Body.isEmpty()) {
-      bool fits = true;
-      const QByteArray bytes = encodeLegacy(c.Body, &fits);
-      if (fits) {
+      QByteArray bytes;
+      if (encodeLegacyExact(c.Body, bytes)) {
         batch.data() += bytes;
         batch.data() += "\r\n";
       } else {
-        // Characters the code page has no byte for: the body is kept as RTF.
+        // Characters the code page has no byte for, or bytes that would read
+        // back as UTF-8: the body is kept as RTF.
         m_RTFbuffer->setText(c.Body);
         batch.data() += m_RTFbuffer->streamOut(re::SF_RTF);
         m_RTFbuffer->setText(QString());

@@ -210,16 +210,17 @@ void Tf_Main::FormCreate() {
 namespace {
 
 // Runs the window's placement once more when its window first shows on the
-// screen: by then the window system has put its frame around it.
+// screen other than minimised: by then the window system has put its frame
+// around it. (A window started minimised first shows when it is restored.)
 class FramedPlacement : public QObject {
 public:
   FramedPlacement(Tf_Main &w, QWindow *window) : QObject(window), w_(w) { window->installEventFilter(this); }
   bool eventFilter(QObject *o, QEvent *e) override {
-    if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed()) {
+    if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed() && !w_.isMinimized()) {
       o->removeEventFilter(this);
       deleteLater();
       // After the exposure is handled, not inside it.
-      QMetaObject::invokeMethod(&w_, [w = &w_] { w->KeepWholeOnScreen(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(&w_, [w = &w_] { w->PlaceFramed(); }, Qt::QueuedConnection);
     }
     return false;
   }

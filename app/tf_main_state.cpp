@@ -39,7 +39,7 @@ void Tf_Main::SaveWindowState() {
     // not known yet when the window is placed at the next start. (A frame
     // position saved and then given back as the inner area's, or the other
     // way round, moved the window by its title bar at every restart.)
-    const QRect inner = geometry();
+    const QRect inner = startRect_.isValid() ? startRect_ : geometry();
     r.Left = inner.x();
     r.Top = inner.y();
     r.Width = inner.width();
@@ -68,9 +68,10 @@ void Tf_Main::LoadWindowState() {
   rect = PlaceOnScreens(rect, screens, kMinWindowSize);
   // The inner area exactly where it was (the window system puts its frame
   // around it); with nothing stored the window system places the window.
-  if (r.Left || r.Top || rect.topLeft() != design.topLeft())
+  if (r.Left || r.Top || rect.topLeft() != design.topLeft()) {
     setGeometry(rect);
-  else
+    startRect_ = rect;
+  } else
     resize(rect.size());
   // Only a maximised window starts other than normal: minimised is the
   // "StartMinimized" option's business.
@@ -104,22 +105,33 @@ void Tf_Main::KeepWholeOnScreen() {
   for (const QScreen *s : QGuiApplication::screens()) screens << s->availableGeometry();
   // The window system's frame around the window: known once it has framed it
   // (none before).
-  const QRect inner = geometry();
+  const QRect told = geometry();
   const QRect outer = frameGeometry();
-  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                       outer.bottom() - inner.bottom());
+  const QMargins frame(told.left() - outer.left(), told.top() - outer.top(), outer.right() - told.right(),
+                       outer.bottom() - told.bottom());
+  // Until the window system has shown the window framed, the place it tells
+  // may be an earlier one: the window's first size, or for a window started
+  // minimised where the minimising animation left the frame, off the screen.
+  // The place the start chose holds until then.
+  const QRect inner = startRect_.isValid() ? startRect_ : told;
   // What the window's content needs at the fonts it has now: the stored size
   // is made up to it, as the layout would do once the window shows.
   if (layout()) layout()->activate();
   const QSize needed = layout() ? layout()->totalMinimumSize() : minimumSizeHint();
   const QRect placed = PlaceOnScreens(QRect(inner.topLeft(), inner.size().expandedTo(needed)), screens,
                                       kMinWindowSize, frame.isNull() ? QMargins() : frame);
-  if (placed == inner) return;
+  if (startRect_.isValid()) startRect_ = placed;
+  if (placed == told) return;
   // A screen too small for the content: the panes give way, the window
   // stays whole on the screen.
   if (placed.width() < needed.width() || placed.height() < needed.height())
     setMinimumSize(placed.size().boundedTo(needed));
   setGeometry(placed);
+}
+
+void Tf_Main::PlaceFramed() {
+  KeepWholeOnScreen();
+  startRect_ = QRect();
 }
 
 namespace {

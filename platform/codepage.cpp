@@ -117,9 +117,38 @@ bool isUtf8WithNonAscii(const char *data, qsizetype size) {
   return valid && nonAscii;
 }
 
-QString decodeTextField(const QByteArray &bytes) {
-  if (isUtf8WithNonAscii(bytes)) return QString::fromUtf8(bytes);
-  return decodeLegacy(bytes);
+QString decodeTextField(const char *data, qsizetype size) {
+  if (isUtf8WithNonAscii(data, size)) return QString::fromUtf8(data, size);
+  return decodeLegacy(data, size);
+}
+
+QStringList decodeTextLines(const QList<QByteArray> &lines) {
+  // A line break is ASCII: the lines are valid UTF-8 together exactly when
+  // each of them is.
+  bool valid = true, nonAscii = false;
+  for (const QByteArray &line : lines) {
+    bool lineValid = false, lineNonAscii = false;
+    Utf8Scan(line.constData(), line.size(), lineValid, lineNonAscii);
+    valid = valid && lineValid;
+    nonAscii = nonAscii || lineNonAscii;
+    if (!valid) break;
+  }
+  const bool utf8 = valid && nonAscii;
+  QStringList out;
+  out.reserve(lines.size());
+  for (const QByteArray &line : lines) out << (utf8 ? QString::fromUtf8(line) : decodeLegacy(line));
+  return out;
+}
+
+bool encodeLegacyExact(const QString &text, QByteArray &bytes) {
+  bool fitted = true;
+  bytes = encodeLegacy(text, &fitted);
+  return fitted && !isUtf8WithNonAscii(bytes);
+}
+
+QByteArray encodeTextField(const QString &text) {
+  QByteArray bytes;
+  return encodeLegacyExact(text, bytes) ? bytes : text.toUtf8();
 }
 
 QString DecodeTextFile(const QByteArray &bytes) {

@@ -7,7 +7,9 @@
 // it is opened.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qel {
 
@@ -31,8 +33,22 @@ bool isUtf8WithNonAscii(const char *data, qsizetype size);
 void Utf8Scan(const char *data, qsizetype size, bool &valid, bool &nonAscii);
 inline bool isUtf8WithNonAscii(const QByteArray &bytes) { return isUtf8WithNonAscii(bytes.constData(), bytes.size()); }
 
-// Decodes a text field: UTF-8 when it passes the test above, else the legacy code page.
-QString decodeTextField(const QByteArray &bytes);
+// Decodes single-byte text, a text field or a plain body taken whole: UTF-8
+// when it passes the test above, else the legacy code page. Text that is
+// plain ASCII or not valid UTF-8 reads as it always has.
+QString decodeTextField(const char *data, qsizetype size);
+inline QString decodeTextField(const QByteArray &bytes) { return decodeTextField(bytes.constData(), bytes.size()); }
+// The lines of one text (a plain body's lines, without their breaks) decoded
+// by one decision for all of them, as decodeTextField decides for the whole.
+QStringList decodeTextLines(const QList<QByteArray> &lines);
+
+// The legacy bytes of `text` when decodeTextField reads them back as `text`;
+// false when the code page lacks a character or the bytes would be taken for
+// UTF-8 (legacy "\u00c3\u00a9" is C3 A9, which reads as "\u00e9").
+bool encodeLegacyExact(const QString &text, QByteArray &bytes);
+// Bytes that decodeTextField reads back as `text`: the legacy code page
+// where encodeLegacyExact holds, else UTF-8.
+QByteArray encodeTextField(const QString &text);
 
 // A text file's characters: UTF-8 when it is valid UTF-8 (a byte order mark is
 // dropped), else the legacy code page.

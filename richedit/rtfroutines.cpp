@@ -54,10 +54,7 @@ void RTFToPlainLines(const QStringList &source, QStringList &target) {
 
 void RTFToPlainLines(const QList<QByteArray> &source, QStringList &target) {
   if (IsPlainTextLines(source)) {
-    QStringList plain;
-    plain.reserve(source.size());
-    for (const QByteArray &line : source) plain << decodeLegacy(line);
-    target = plain;
+    target = decodeTextLines(source);
     return;
   }
   QByteArray rtf;
@@ -67,9 +64,7 @@ void RTFToPlainLines(const QList<QByteArray> &source, QStringList &target) {
   }
   QString text;
   if (!re::rtfToPlainText(rtf, text)) {
-    QStringList plain;
-    for (const QByteArray &line : source) plain << decodeLegacy(line);
-    target = plain;
+    target = decodeTextLines(source);
     return;
   }
   target = plainLinesOf(text);
@@ -105,21 +100,21 @@ bool RTFBodyToPlainBody(const char *data, qsizetype size, QByteArray &out, QStri
 
   QString text;
   if (!re::rtfToPlainText(data, size, text)) {
-    // Not RTF after all: the lines are plain text in the code page.
-    QStringList plain;
+    // Not RTF after all: the lines are plain text, read as a plain body is.
+    QList<QByteArray> raw;
     qsizetype start = 0;
     for (qsizetype i = 0; i + 1 < size; ++i) {
       if (data[i] != '\r' || data[i + 1] != '\n') continue;
-      plain << decodeLegacy(data + start, i - start);
+      raw << QByteArray(data + start, i - start);
       start = ++i + 1;
     }
-    for (const QString &line : plain) {
-      if (!fitsLegacy(line)) {
-        lines = plain;
-        return false;
-      }
+    const QStringList plain = decodeTextLines(raw);
+    QByteArray bytes;
+    if (!encodeLegacyExact(plain.join(QStringLiteral("\r\n")), bytes)) {
+      lines = plain;
+      return false;
     }
-    for (const QString &line : plain) out += encodeLegacy(line) + "\r\n";
+    if (!plain.isEmpty()) out += bytes + "\r\n";
     return true;
   }
 
@@ -157,6 +152,12 @@ bool RTFBodyToPlainBody(const char *data, qsizetype size, QByteArray &out, QStri
   if (w != start && last != u'\n') {
     *w++ = '\r';
     *w++ = '\n';
+  }
+  if (isUtf8WithNonAscii(start, w - start)) {
+    // These bytes would read back as UTF-8, other characters than these.
+    out.resize(base);
+    lines = plainLinesOf(text);
+    return false;
   }
   out.resize(w - out.constData());
   return true;

@@ -22,16 +22,17 @@ bool IsPlainTextLines(const QList<QByteArray> &lines);
 
 // The text of RTF lines as the editor shows it, one line per paragraph (the
 // empty paragraph after a final line break is not a line, pictures and
-// objects leave nothing); plain lines are copied (bytes decoded from the
-// legacy code page).
+// objects leave nothing); plain lines are copied (bytes decoded as the
+// editor decodes a plain body, decodeTextLines).
 void RTFToPlainLines(const QStringList &source, QStringList &target);
 void RTFToPlainLines(const QList<QByteArray> &source, QStringList &target);
 
 // An RTF body as stored (bytes, any line breaks) converted to the plain body
 // RTFToPlainLines and the legacy code page make of its lines: each line
 // followed by CR LF, appended to `out`. When a character has no byte in the
-// code page, appends nothing, puts the plain lines into `lines` and returns
-// false, so the caller can keep the text some other way.
+// code page, or the bytes would be read back as UTF-8 (encodeLegacyExact),
+// appends nothing, puts the plain lines into `lines` and returns false, so
+// the caller can keep the text some other way.
 bool RTFBodyToPlainBody(const char *data, qsizetype size, QByteArray &out, QStringList &lines);
 
 // Inserts the RTF from the stream's current position to its end at the

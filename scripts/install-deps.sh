@@ -29,10 +29,12 @@ if [ ${#missing[@]} -ne 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# .ci/run runs the tests a second time under a locale with a decimal comma
-# and translated system messages.
-locale=de_DE.UTF-8
-if [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" != UTF-8 ]; then
-  echo "Generating the locale $locale"
-  $SUDO localedef -i de_DE -f UTF-8 "$locale"
-fi
+# The locales the suite runs under besides the default one (.ci/run and the
+# tests that set one): a decimal comma and translated system messages
+# (de_DE, fr_FR) and Turkish case rules for i and I (tr_TR).
+for lang in de_DE fr_FR tr_TR; do
+  if [ "$(LC_ALL=$lang.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    echo "Generating the locale $lang.UTF-8"
+    $SUDO localedef -i "$lang" -f UTF-8 "$lang.UTF-8"
+  fi
+done

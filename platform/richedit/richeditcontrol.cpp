@@ -1217,7 +1217,8 @@ bool RichEditControl::streamIn(const QByteArray &data, int format) {
     if (format & SF_UNICODE) {
       t = QString::fromUtf16(reinterpret_cast<const char16_t *>(data.constData()), data.size() / 2);
     } else {
-      t = decodeLegacy(data);
+      // Single-byte text: UTF-8 where it reads as UTF-8, else the code page.
+      t = decodeTextField(data);
     }
     if (selection) {
       QTextCursor at = textCursor();
@@ -1274,7 +1275,8 @@ QByteArray RichEditControl::streamOut(int format) const {
   t.remove(QChar(kObject));
   t.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
   if (format & SF_UNICODE) return QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
-  return encodeLegacy(t);
+  // What streaming in reads back unchanged: no character becomes '?'.
+  return encodeTextField(t);
 }
 
 // ---- links -----------------------------------------------------------------

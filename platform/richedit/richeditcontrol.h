@@ -245,7 +245,9 @@ public:
 
   // ---- streams ----
   // Returns false when the data is not in the given format (RTF that does
-  // not read); the document is then unchanged.
+  // not read); the document is then unchanged. Text without SF_UNICODE is
+  // single-byte text as decodeTextField reads it (platform/codepage.h), and
+  // streamOut writes text that reads back unchanged.
   bool streamIn(const QByteArray &data, int format);
   QByteArray streamOut(int format) const;
 

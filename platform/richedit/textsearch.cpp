@@ -26,7 +26,7 @@ QString bodySearchText(QByteArrayView body) {
     QString text;
     if (rtfToPlainText(body.data(), body.size(), text)) return text;
   }
-  return decodeLegacy(body.data(), body.size());
+  return decodeTextField(body.data(), body.size());
 }
 
 } // namespace qel::re

@@ -21,8 +21,8 @@ qsizetype findForward(QStringView hay, QStringView needle, qsizetype from, int f
 
 // The text a stored card body shows in the editor, one character per editor
 // position as far as a search can tell: RTF through the reader's direct text
-// path, anything else as plain text in the legacy code page. The stored empty
-// body reads as empty.
+// path, anything else as plain text the way the editor decodes it
+// (decodeTextField). The stored empty body reads as empty.
 QString bodySearchText(QByteArrayView body);
 
 } // namespace qel::re

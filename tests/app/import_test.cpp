@@ -71,7 +71,9 @@ TEST_F(ImportTest, CrdFilesImportTogetherAndABadOneIsNamedAndSkipped) {
 }
 
 TEST_F(ImportTest, DelimitedTextWithCharactersBeyondTheCodePage) {
-  const QString file = write("cards.csv", "Euro \xE2\x82\xAC;price;2\r\nOhm \xCE\xA9;\xCE\xA9 law\r\nno delimiter\r\n");
+  // "\u00c3\u00a9" fits the code page, but its bytes C3 A9 would read back as "\u00e9".
+  const QString file = write("cards.csv", "Euro \xE2\x82\xAC;price;2\r\nOhm \xCE\xA9;\xCE\xA9 law\r\nno delimiter\r\n"
+                                          "Look-alike;\xC3\x83\xC2\xA9\r\n");
   ui.answer(Answer::openFile(file)).answer(Answer::dialog(QDialog::Accepted, [](QDialog &d) {
     auto &imp = static_cast<Tf_Import &>(d);
     imp.SetSourceType(0);
@@ -79,10 +81,11 @@ TEST_F(ImportTest, DelimitedTextWithCharactersBeyondTheCodePage) {
   }));
   window->actions().item(QStringLiteral("ImportText1"))->trigger();
   EXPECT_TRUE(ui.allAnswered());
-  EXPECT_EQ(allTitles(), (QStringList{"Euro \u20AC", "Ohm \u03A9", "no delimiter"}));
+  EXPECT_EQ(allTitles(), (QStringList{"Euro \u20AC", "Ohm \u03A9", "no delimiter", "Look-alike"}));
   EXPECT_EQ(bodyText(*AllCards.Objects(0)), "price\r2\r");
   EXPECT_EQ(bodyText(*AllCards.Objects(1)), "\u03A9 law");
   EXPECT_EQ(bodyText(*AllCards.Objects(2)), "");
+  EXPECT_EQ(bodyText(*AllCards.Objects(3)), "\u00C3\u00A9");
   EXPECT_TRUE(FileModified);
 }
 

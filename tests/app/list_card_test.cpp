@@ -1,5 +1,9 @@
 #include "tests/app/list_fixture.h"
 
+#include "app/printcards.h"
+#include "app/textexport.h"
+#include "platform/richedit/textsearch.h"
+
 using namespace qel;
 using namespace qel::test;
 
@@ -175,4 +179,56 @@ TEST_F(ListWindowTest, KeysMoveTheFocusBetweenFilterListAndEditor) {
   EXPECT_TRUE(window->lw_List->hasFocus());
   key(window->lw_List, Qt::Key_F6);
   EXPECT_TRUE(window->m_Card->hasFocus());
+}
+
+// A plain body reads as UTF-8 where it is valid UTF-8 with a byte beyond
+// ASCII, else in the legacy code page, one decision for the whole body, the
+// same wherever it is read: the editor, Find, the text export and printing.
+// Shown and left unedited, the body keeps its bytes; edited, its characters.
+TEST_F(ListWindowTest, PlainBodiesReadAsUtf8WhereTheyAreUtf8) {
+  const struct {
+    const char *title;
+    QByteArray body;
+    QString text;
+  } cases[] = {
+      {"utf8", "\xc4\xb1l\xc4\xb1k\r\nPijamal\xc4\xb1 ya\xc4\x9f\xc4\xb1z\r\n",
+       QStringLiteral(u"\u0131l\u0131k\nPijamal\u0131 ya\u011f\u0131z")},
+      {"legacy", "caf\xe9 \x80\r\n", QStringLiteral(u"caf\u00e9 \u20ac")},
+      // One byte that is not UTF-8 makes the whole body legacy text.
+      {"mixed", "\xc4\xb1l\xc4\xb1k\r\n\xe9\r\n", QStringLiteral(u"\u00c4\u00b1l\u00c4\u00b1k\n\u00e9")},
+  };
+  double created = 46000;
+  for (const auto &c : cases) {
+    auto card = TCrdPtr::Make(created += 1, QStringLiteral("u"));
+    card->Title = QString::fromLatin1(c.title);
+    card->StoreBodyBytes(c.body);
+    AllCards.AddCrd(card);
+  }
+  window->RefilterCards();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    const TCrdPtr card = cardTitled(QString::fromLatin1(c.title));
+    window->SelectCard(FilteredCards.IndexOfObject(card.get()));
+    QString shown = c.text;
+    EXPECT_EQ(editorText(), shown.replace(QLatin1Char('\n'), QLatin1Char('\r')) + QLatin1Char('\r'));
+    EXPECT_EQ(re::bodySearchText(card->BodyText()), QString(c.text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
+                                                        QStringLiteral("\r\n"));
+    EXPECT_EQ(PlainBodyLines(*card), c.text.split(QLatin1Char('\n')));
+  }
+  // Printing joins the bodies as the editor shows them.
+  re::RichEditControl joined;
+  ASSERT_TRUE(JoinCards(joined, false, {}, false, {}));
+  for (const auto &c : cases) EXPECT_TRUE(joined.text().contains(QString(c.text).replace(QLatin1Char('\n'), QLatin1Char('\r'))));
+
+  // Shown and left without an edit: the same bytes, as a save writes them.
+  window->SelectCard(0);
+  for (const auto &c : cases) EXPECT_EQ(cardTitled(QString::fromLatin1(c.title))->BodyBytes(), c.body);
+  // Edited: the characters stay (as RTF, which holds any of them).
+  const TCrdPtr utf8 = cardTitled(QStringLiteral("utf8"));
+  window->SelectCard(FilteredCards.IndexOfObject(utf8.get()));
+  window->m_Card->setSel(0, 0);
+  window->m_Card->replaceSel(QStringLiteral(u"\u00e7ok "));
+  window->StoreCurrentCard();
+  EXPECT_TRUE(utf8->BodyBytes().startsWith("{\\rtf"));
+  EXPECT_EQ(bodyText(utf8), QStringLiteral(u"\u00e7ok \u0131l\u0131k\rPijamal\u0131 ya\u011f\u0131z\r"));
 }

@@ -99,7 +99,7 @@ protected:
     QProcess p;
     p.setProcessEnvironment(env_);
     p.start(tool, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(kWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
 

@@ -177,6 +177,42 @@ TEST_F(WindowStateTest, AStoredMinimisedStateStartsNormal) {
   EXPECT_FALSE(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
+// A window manager may tell a window started minimised that it stands where
+// its minimising animation left the frame, off the screen, and tell its place
+// again only after a restore has shown it. Neither the placement once the
+// window shows nor the place saved at the end takes that for its place.
+TEST_F(WindowStateTest, WhereAWindowStartedMinimisedIsSaidToBeIsNotItsPlace) {
+  const QRect stored(30, 40, 500, 400);
+  put("StartUp", [&](TRegistry &reg) {
+    reg.WriteInteger(QStringLiteral("Left"), stored.x());
+    reg.WriteInteger(QStringLiteral("Top"), stored.y());
+    reg.WriteInteger(QStringLiteral("Width"), stored.width());
+    reg.WriteInteger(QStringLiteral("Height"), stored.height());
+  });
+  put("Options", [](TRegistry &reg) {
+    reg.WriteInteger(QStringLiteral("SysTray"), 0);
+    reg.WriteInteger(QStringLiteral("StartMinimized"), 1);
+  });
+  auto storedRect = [&] {
+    return QRect(storedInt("StartUp", "Left"), storedInt("StartUp", "Top"), storedInt("StartUp", "Width"),
+                 storedInt("StartUp", "Height"));
+  };
+  for (const bool shownFramed : {false, true}) {
+    SCOPED_TRACE(shownFramed ? "closed once shown framed" : "closed as soon as restored");
+    start({});
+    ASSERT_TRUE(window->isMinimized());
+    window->move(383, 1300);  // what the window system tells
+    window->setWindowState(Qt::WindowNoState);
+    if (shownFramed) {
+      window->PlaceFramed();  // its place not yet told again
+      EXPECT_EQ(window->geometry(), stored);
+    }
+    closeWindow();
+    EXPECT_EQ(storedInt("StartUp", "WindowState"), 0);
+    EXPECT_EQ(storedRect(), stored);
+  }
+}
+
 TEST_F(WindowStateTest, OffScreenTinyAndMistypedRectanglesLeaveAUsableWindow) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   struct Case {

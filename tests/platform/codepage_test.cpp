@@ -44,3 +44,27 @@ TEST(CodePage, Utf8Detection) {
   EXPECT_EQ(decodeTextField("Caf\xc3\xa9"), QStringLiteral("Caf\u00e9"));
   EXPECT_EQ(decodeTextField("Caf\xe9"), QStringLiteral("Caf\u00e9"));
 }
+
+// What is written as single-byte text reads back as the same text: legacy
+// bytes where they hold it and are not taken for UTF-8, else UTF-8.
+TEST(CodePage, TextReadsBackAsWritten) {
+  const struct {
+    QString text;
+    bool legacy;  // encodeLegacyExact holds
+  } cases[] = {
+      {QStringLiteral("plain"), true},
+      {QStringLiteral(u"caf\u00e9 \u20ac"), true},
+      {QStringLiteral(u"\u00c3\u00a9"), false},        // C3 A9 would read as one character
+      {QStringLiteral(u"\u00e9\u20ac\u20ac"), false},  // E9 80 80 likewise
+      {QStringLiteral(u"\u0131l\u0131k"), false},
+      {QStringLiteral(u"\U0001F600"), false},
+  };
+  for (const auto &c : cases) {
+    QByteArray bytes;
+    EXPECT_EQ(encodeLegacyExact(c.text, bytes), c.legacy) << c.text.toStdString();
+    EXPECT_EQ(decodeTextField(encodeTextField(c.text)), c.text) << c.text.toStdString();
+  }
+  // The lines of one text: one decision for all of them.
+  EXPECT_EQ(decodeTextLines({"\xc4\xb1", "k"}), QStringList({QStringLiteral(u"\u0131"), QStringLiteral("k")}));
+  EXPECT_EQ(decodeTextLines({"\xc4\xb1", "\xe9"}), QStringList({QStringLiteral(u"\u00c4\u00b1"), QStringLiteral(u"\u00e9")}));
+}

@@ -500,6 +500,24 @@ TEST(RichEditControl, StreamsPlainText) {
   EXPECT_FALSE(back.isModified());
   EXPECT_FALSE(back.canUndo());
   EXPECT_EQ(e.streamOut(SF_TEXT | SF_UNICODE).size(), 2 * (e.textLength() + 3));
+
+  // Single-byte text that is UTF-8 reads as UTF-8, and text goes out as what
+  // reads back the same: the code page where it holds the text and its bytes
+  // are not taken for UTF-8, else UTF-8.
+  const struct {
+    QString text;
+    QByteArray bytes;
+  } texts[] = {
+      {QStringLiteral(u"caf\u00e9"), "caf\xe9"},
+      {QStringLiteral(u"\u0131l\u0131k"), "\xc4\xb1l\xc4\xb1k"},
+      {QStringLiteral(u"\u00c3\u00a9"), "\xc3\x83\xc2\xa9"},
+  };
+  for (const auto &t : texts) {
+    RichEditControl plain;
+    ASSERT_TRUE(plain.streamIn(t.bytes, SF_TEXT));
+    EXPECT_EQ(plain.text(), t.text);
+    EXPECT_EQ(plain.streamOut(SF_TEXT), t.bytes);
+  }
 }
 
 TEST(RichEditControl, PlainTextModeAndTextMode) {

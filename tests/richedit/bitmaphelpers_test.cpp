@@ -1,12 +1,11 @@
 #include "richedit/bitmaphelpers.h"
+#include "tests/support/outsidetool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,7 +120,7 @@ TEST(BitmapHelpers, BmpResultIsReadByQtAndImageMagick) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 13; ++x) img.setPixel(x, y, qRgb(x * 19, y * 30, 200));
   QTemporaryDir dir;
-  const bool haveIdentify = !QStandardPaths::findExecutable("identify").isEmpty();
+  const bool haveIdentify = qel::test::HaveOutsideTool("identify");
   struct Case { int bits; QString type; };
   for (const Case &c : {Case{1, "1"}, Case{4, "4"}, Case{8, "8"}, Case{24, "24"}}) {
     const QByteArray bmp = ReduceBitmapColors(img, c.bits, rmHistogram);
@@ -146,11 +145,9 @@ TEST(BitmapHelpers, BmpResultIsReadByQtAndImageMagick) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bmp);
     f.close();
-    QProcess p;
-    p.start("identify", {"-format", "%w %h %z %k", path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.readAllStandardError().trimmed(), "") << c.bits;
-    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(' ');
+    const qel::test::ToolRun r = qel::test::RunOutsideTool("identify", {"-format", "%w %h %z %k", path});
+    EXPECT_EQ(r.err, "") << c.bits;
+    const QStringList out = QString::fromLatin1(r.out).split(' ');
     ASSERT_EQ(out.size(), 4);
     EXPECT_EQ(out[0], "13");
     EXPECT_EQ(out[1], "7");
@@ -159,14 +156,9 @@ TEST(BitmapHelpers, BmpResultIsReadByQtAndImageMagick) {
     // 8 bits with a 256-entry palette and every colour kept: AE 0 against the source.
     const QString src = dir.filePath("src.png"), res = dir.filePath("r8.bmp");
     ASSERT_TRUE(img.save(src));
-    QProcess p;
-    p.start("identify", {"-verbose", res});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString verbose = QString::fromLatin1(p.readAllStandardOutput());
+    const QString verbose = QString::fromLatin1(qel::test::RunOutsideTool("identify", {"-verbose", res}).out);
     EXPECT_TRUE(verbose.contains("Colormap entries: 256")) << verbose.toStdString();
-    p.start("compare", {"-metric", "AE", src, res, "null:"});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.readAllStandardError().trimmed(), "0");
+    EXPECT_EQ(qel::test::RunOutsideTool("compare", {"-metric", "AE", src, res, "null:"}).err, "0");
   }
 }
 

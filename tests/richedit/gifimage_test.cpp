@@ -1,4 +1,5 @@
 #include "richedit/gifimage.h"
+#include "tests/support/outsidetool.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,13 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
 
 using namespace qel;
+using namespace qel::test;
 
 namespace {
 
@@ -229,12 +229,9 @@ TEST(GIFImage, InterlacedFramesWriteEveryRowOnce) {
 }
 
 namespace {
-bool HaveConvert() { return !QStandardPaths::findExecutable("convert").isEmpty(); }
+bool HaveConvert() { return HaveOutsideTool("convert"); }
 QImage ConvertRgb(const QString &path, QSize size, int frame = 0) {
-  QProcess p;
-  p.start("convert", {QStringLiteral("%1[%2]").arg(path).arg(frame), "-depth", "8", "rgb:-"});
-  if (!p.waitForFinished(30000)) return {};
-  const QByteArray raw = p.readAllStandardOutput();
+  const QByteArray raw = RunOutsideTool("convert", {QStringLiteral("%1[%2]").arg(path).arg(frame), "-depth", "8", "rgb:-"}).out;
   if (raw.size() != size.width() * size.height() * 3) return {};
   QImage out(size, QImage::Format_RGB32);
   for (int y = 0; y < size.height(); ++y)
@@ -264,12 +261,11 @@ TEST(GIFImage, FirstFrameMatchesOtherReaders) {
   for (int h = 1; h <= 9; ++h) cases.push_back({8, 7, h, true});
   for (const Case &c : cases) {
     const QString path = dir.filePath(QStringLiteral("g%1_%2_%3.gif").arg(c.colors).arg(c.height).arg(c.interlace));
-    QProcess p;
-    p.start("convert", {"-seed", "7", "-size", QStringLiteral("%1x%2").arg(c.width).arg(c.height), "plasma:",
-                        "+dither", "-colors", QString::number(c.colors), "-interlace",
-                        c.interlace ? "GIF" : "none", path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const ToolRun made =
+        RunOutsideTool("convert", {"-seed", "7", "-size", QStringLiteral("%1x%2").arg(c.width).arg(c.height), "plasma:",
+                                   "+dither", "-colors", QString::number(c.colors), "-interlace",
+                                   c.interlace ? "GIF" : "none", path});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     TGIFImage gif;
     QString error;
     ASSERT_TRUE(gif.LoadFromFile(path, &error)) << error.toStdString();
@@ -333,10 +329,9 @@ TEST(GIFImage, WritesWhatItReadsBack) {
     if (haveConvert) {
       const QString path = dir.filePath(QStringLiteral("w%1.gif").arg(n));
       ASSERT_TRUE(gif.SaveToFile(path));
-      QProcess p;
-      p.start("identify", {path});
-      ASSERT_TRUE(p.waitForFinished(30000));
-      EXPECT_EQ(p.readAllStandardError().trimmed(), "") << n;
+      const ToolRun identified = RunOutsideTool("identify", {path});
+      EXPECT_EQ(identified.exitCode, 0) << n;
+      EXPECT_EQ(identified.err, "") << n;
       EXPECT_EQ(ConvertRgb(path, src.size()), expected) << n;
     }
     ++n;
@@ -658,21 +653,7 @@ TEST(GIFImage, GrayscaleFramesAreWrittenInGrays) {
 }
 
 namespace {
-struct ToolRun {
-  int exitCode = -1;
-  QString out, err;
-};
-ToolRun RunTool(const QString &program, const QStringList &args) {
-  QProcess p;
-  p.start(program, args);
-  ToolRun r;
-  if (!p.waitForFinished(30000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  r.err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-  return r;
-}
-bool HaveGifsicle() { return !QStandardPaths::findExecutable("gifsicle").isEmpty(); }
+bool HaveGifsicle() { return HaveOutsideTool("gifsicle"); }
 } // namespace
 
 // Files made by an outside tool: animations with loop counts, delays and
@@ -685,7 +666,7 @@ TEST(GIFImage, ReadsWhatGifsicleMakes) {
   QTemporaryDir dir;
   auto path = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
   auto plasma = [&](const char *name, int seed, int colors) {
-    const ToolRun r = RunTool("convert", {"-seed", QString::number(seed), "-size", "30x20", "plasma:", "+dither", "-colors",
+    const ToolRun r = RunOutsideTool("convert", {"-seed", QString::number(seed), "-size", "30x20", "plasma:", "+dither", "-colors",
                                       QString::number(colors), path(name)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   };
@@ -695,7 +676,7 @@ TEST(GIFImage, ReadsWhatGifsicleMakes) {
   plasma("d.gif", 6, 200);
   auto gifsicle = [&](QStringList args, const char *out) {
     args << "-o" << path(out);
-    const ToolRun r = RunTool("gifsicle", args);
+    const ToolRun r = RunOutsideTool("gifsicle", args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   };
   gifsicle({"--loopcount=65535", "--delay", "250", "--disposal", "background", path("a.gif"), "--delay", "7",
@@ -749,10 +730,10 @@ TEST(GIFImage, GifsicleReadsWhatWeWrite) {
   auto info = [&](TGIFImage &gif, const char *name) {
     const QString file = dir.filePath(QLatin1String(name));
     EXPECT_TRUE(gif.SaveToFile(file)) << name;
-    const ToolRun r = RunTool("gifsicle", {"--xinfo", file});
+    const ToolRun r = RunOutsideTool("gifsicle", {"--xinfo", file});
     EXPECT_EQ(r.exitCode, 0) << name;
-    EXPECT_EQ(r.err, QString()) << name;
-    QString text = r.out;
+    EXPECT_EQ(r.err, "") << name;
+    QString text = QString::fromUtf8(r.out);
     return text.remove(file);
   };
 

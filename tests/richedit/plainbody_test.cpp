@@ -12,7 +12,8 @@ namespace {
 
 // The line-by-line conversion the whole-file command used to do: split the
 // stored bytes into lines, RTFToPlainLines, encode each line, store each with
-// CR LF. Returns false (with the plain lines) when a character does not fit.
+// CR LF. Returns false (with the plain lines) when a character does not fit,
+// or when the bytes would read back as UTF-8 ("\u00e9\u20ac\u20ac" is E9 80 80).
 bool lineByLine(const QByteArray &stored, QByteArray &body, QStringList &plain) {
   QList<QByteArray> lines;
   qsizetype start = 0;
@@ -33,7 +34,7 @@ bool lineByLine(const QByteArray &stored, QByteArray &body, QStringList &plain) 
     body += "\r\n";
     fits = fits && lineFits;
   }
-  return fits;
+  return fits && !isUtf8WithNonAscii(body);
 }
 
 void expectSame(const QByteArray &stored) {

@@ -57,9 +57,13 @@ TEST(RtfRoutines, RTFToPlainLines) {
   RTFToPlainLines(QStringList{}, target);
   EXPECT_TRUE(target.isEmpty());
 
-  // Bodies as stored: legacy code page bytes.
+  // Bodies as stored: legacy code page bytes, or UTF-8 where all the lines together are UTF-8.
   RTFToPlainLines(QList<QByteArray>{"caf\xe9", "\x80"}, target);
   EXPECT_EQ(target, QStringList({QStringLiteral("caf\u00e9"), QStringLiteral("\u20ac")}));
+  RTFToPlainLines(QList<QByteArray>{"\xc4\xb1l\xc4\xb1k", "plain"}, target);
+  EXPECT_EQ(target, QStringList({QStringLiteral(u"\u0131l\u0131k"), QStringLiteral("plain")}));
+  RTFToPlainLines(QList<QByteArray>{"\xc4\xb1", "\xe9"}, target);
+  EXPECT_EQ(target, QStringList({QStringLiteral(u"\u00c4\u00b1"), QStringLiteral(u"\u00e9")}));
   RTFToPlainLines(QList<QByteArray>{"{\\rtf1 \\u268\\'3f\\'e9\\par", "x\\par}"}, target);
   EXPECT_EQ(target, QStringList({QStringLiteral("\u010c\u00e9"), QStringLiteral("x")}));
   // Each paragraph is one line, however long.
