@@ -16,10 +16,16 @@ bool IsDesktopTextColor(TColor fontColor) { return fontColor < 0 || fontColor ==
 
 QColor ReadableTextColor(TColor fontColor, const QColor &background) {
   const QColor desktop = QGuiApplication::palette().color(QPalette::Text);
-  if (!IsDesktopTextColor(fontColor)) return TColorToQColor(fontColor);
+  if (!IsDesktopTextColor(fontColor)) return ShownChosenColor(TColorToQColor(fontColor), background);
   const QColor text = TColorToQColor(fontColor, desktop);
   if (!background.isValid()) return text;
   return TColorToQColor(toolbars::ReadableText(QColorToTColor(text), QColorToTColor(background), kReadableText));
+}
+
+QColor ShownChosenColor(const QColor &color, const QColor &background) {
+  if (!color.isValid() || !background.isValid()) return color;
+  return TColorToQColor(
+      toolbars::ReadableHue(QColorToTColor(color), QColorToTColor(background), toolbars::ReadableItemContrast));
 }
 
 void MakeHintTextReadable(QWidget *w, QPalette::ColorRole face) {

@@ -16,6 +16,7 @@
 #include "app/mainactions.h"
 #include "app/mainbars.h"
 #include "app/tf_options.h"
+#include "platform/richedit/formatrecords.h"
 #include "toolbars/core/colormath.h"
 #include "toolbars/core/tbview.h"
 #include "toolbars/paint/thmlists.h"
@@ -319,6 +320,30 @@ void SayInk(const QString &name, const QRect &rect, double need) {
 
 QRect GlobalRect(const QWidget *w, const QRect &local) { return QRect(w->mapToGlobal(local.topLeft()), local.size()); }
 
+// The ink in `rect` (global) that stands out most from the most frequent
+// colour there (the background), among colours covering a few pixels and
+// other than `ignore`, and how it reads on that background; read again until
+// it reads with `need` or a generous deadline passes.
+std::pair<QRgb, double> ShownInk(const QRect &rect, double need, QRgb ignore = 0xFF000000) {
+  QElapsedTimer timer;
+  timer.start();
+  QRgb ink = 0;
+  double ratio = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto [count, back] = ColourCounts(Screen(), rect);
+    ratio = 1;
+    for (auto it = count.begin(); it != count.end(); ++it) {
+      const double r = ContrastRatio(ColorOf(it.key()), ColorOf(back));
+      if (it.value() >= 3 && it.key() != (ignore & 0xFFFFFF) && r > ratio) {
+        ratio = r;
+        ink = it.key();
+      }
+    }
+  } while (ratio < need && timer.elapsed() < 5000);
+  return {ink, ratio};
+}
+
 // An item's face on its toolbar, in global coordinates; empty when not shown.
 QRect ItemRect(TTbrCustomToolbar *bar, TTbrCustomItem *item) {
   if (!bar->isVisible()) return QRect();
@@ -407,5 +432,121 @@ TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
     ASSERT_FALSE(line.isEmpty()) << name << ": " << child.Process.readAllStandardError().constData();
     EXPECT_GE(line.section(u' ', 2, 2).toDouble(), need) << line.toStdString();
   }
+  EXPECT_FALSE(child.Expect(QStringLiteral("DONE")).isEmpty());
+}
+
+namespace {
+
+// The place of the text from..to of a line of the card editor, in global
+// coordinates.
+QRect TextRect(const Tf_Main &w, int from, int to) {
+  QTextCursor c(w.m_Card->document());
+  c.setPosition(from);
+  const QRect start = w.m_Card->cursorRect(c);
+  c.setPosition(to);
+  const QRect end = w.m_Card->cursorRect(c);
+  return GlobalRect(w.m_Card->viewport(), QRect(start.left(), start.top(), end.left() - start.left(), start.height()));
+}
+
+QString Hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+} // namespace
+
+// The program side on a dark desktop: cards whose text has colours of its
+// own. It says how each text reads where it is shown and in what colour
+// ("SHOWN <name> <ratio> <#rrggbb>"), and what the card keeps ("STORED
+// <name> <colour of the text as the formatting reads it> <RTF holds it>").
+TEST_F(MainWindowTest, DISABLED_ChosenColoursChild) {
+  TPaletteGuard dark(DarkColors);
+  struct Card {
+    const char *title;
+    TColor color;  // the card's own colour
+    const char *body;
+  } cards[] = {
+      // A navy heading on the default card colour, which follows the desktop's dark base.
+      {"Heading", kNoColor,
+       "{\\rtf1\\ansi{\\colortbl ;\\red0\\green0\\blue128;}\\cf1\\b\\fs40 WWWWWWWW\\cf0\\b0\\fs20\\par plain\\par}"},
+      // Text in the automatic (light) colour on a yellow highlight of its own.
+      {"Marked", kNoColor,
+       "{\\rtf1\\ansi{\\colortbl ;\\red255\\green255\\blue0;}\\fs40\\highlight1 MMMMMMMM\\highlight0\\par}"},
+      // Light yellow text on the card's own cream colour.
+      {"Own", 0xDCF8FF,
+       "{\\rtf1\\ansi{\\colortbl ;\\red255\\green255\\blue128;}\\cf1\\fs40 MMMMMMMM\\cf0\\par}"},
+  };
+  double created = 47000;
+  for (const Card &c : cards) {
+    created += 1;
+    auto card = TCrdPtr::Make(created, QStringLiteral("u%1").arg(created));
+    card->Title = QString::fromLatin1(c.title);
+    card->Color = c.color;
+    card->StoreBodyBytes(QByteArray(c.body));
+    AllCards.AddCrd(card);
+  }
+  QuietHost host;
+  const QString path = dir + QStringLiteral("/chosen.qel");
+  ASSERT_TRUE(SaveCardsFile(host, path));
+  resetCards();
+  start({path});
+  window->resize(1000, 700);
+  window->move(0, 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  for (int i = 0; i < FilteredCards.Count(); ++i) {
+    window->SelectCard(i);
+    const QString name = FilteredCards.Strings(i);
+    const auto [ink, ratio] = ShownInk(TextRect(*window, 0, 8), 3);
+    Say(QStringLiteral("SHOWN %1 %2 %3").arg(name, QString::number(ratio, 'f', 2), Hex(ink)));
+    window->m_Card->setSel(0, 8);
+    const re::CharFormat f = window->m_Card->charFormat(re::SCF_SELECTION);
+    const bool inRtf = window->m_Card->streamOut(re::SF_RTF).contains(name == QLatin1String("Marked")
+                                                                         ? "\\red255\\green255\\blue0;"
+                                                                         : name == QLatin1String("Own") ? "\\red255\\green255\\blue128;"
+                                                                                                        : "\\red0\\green0\\blue128;");
+    Say(QStringLiteral("STORED %1 %2 %3")
+            .arg(name, Hex(name == QLatin1String("Marked") ? f.crBackColor : f.crTextColor), inRtf ? "rtf" : "lost"));
+    window->m_Card->setSel(-1, 0);
+  }
+
+  // The title list in a navy font of the user's choice on the desktop's dark base.
+  AppOptions->ListColor = TColor(0xFF000005);  // the window colour
+  AppOptions->ListFont.Color = 0x800000;
+  window->ApplyOptions();
+  QListView *list = window->lw_List;
+  const QRect row = list->visualRect(list->model()->index(1, 0));
+  const int width = list->fontMetrics().horizontalAdvance(list->model()->index(1, 0).data().toString());
+  const auto [ink, ratio] = ShownInk(GlobalRect(list->viewport(), QRect(row.left(), row.top(), width + 6, row.height())), 3);
+  Say(QStringLiteral("SHOWN list %1 %2").arg(QString::number(ratio, 'f', 2), Hex(ink)));
+  Say(QStringLiteral("DONE"));
+  ServeTheTest();
+}
+
+// On a dark desktop, text whose colour would not read on the background it
+// is drawn on (its own highlight, the card's own colour, the default card
+// colour that follows the desktop) is shown in a colour that reads (3:1),
+// the navy staying blue; the card keeps the colours it was given, in its
+// formatting and in its RTF. The title list's own font colour too.
+TEST(MainWindowPaletteX11, ChosenColoursShowReadablyAndStayStored) {
+  TPrivateXServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb";
+  TChild child(x.Display(), QStringLiteral("MainWindowTest.DISABLED_ChosenColoursChild"));
+  const struct {
+    const char *name, *stored;
+  } cards[] = {{"Heading", "#800000"}, {"Marked", "#00ffff"}, {"Own", "#80ffff"}};
+  for (const auto &c : cards) {
+    const QString shown = child.Expect(QStringLiteral("SHOWN ") + QLatin1String(c.name) + u' ');
+    ASSERT_FALSE(shown.isEmpty()) << c.name << ": " << child.Process.readAllStandardError().constData();
+    EXPECT_GE(shown.section(u' ', 2, 2).toDouble(), 3.0) << shown.toStdString();
+    if (QLatin1String(c.name) == QLatin1String("Heading")) {
+      const QColor ink(shown.section(u' ', 3, 3));
+      EXPECT_GT(ink.blue(), ink.red() + 40) << "not blue: " << shown.toStdString();
+    }
+    EXPECT_EQ(child.Expect(QStringLiteral("STORED ") + QLatin1String(c.name) + u' '),
+              QStringLiteral("STORED %1 %2 rtf").arg(QLatin1String(c.name), QLatin1String(c.stored)));
+  }
+  const QString list = child.Expect(QStringLiteral("SHOWN list "));
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_GE(list.section(u' ', 2, 2).toDouble(), 3.0) << list.toStdString();
+  const QColor ink(list.section(u' ', 3, 3));
+  EXPECT_GT(ink.blue(), ink.red() + 40) << "not blue: " << list.toStdString();
   EXPECT_FALSE(child.Expect(QStringLiteral("DONE")).isEmpty());
 }
