@@ -16,6 +16,7 @@
 #include "app/mainactions.h"
 #include "app/mainbars.h"
 #include "app/tf_options.h"
+#include "print/richpreview.h"
 #include "platform/richedit/formatrecords.h"
 #include "toolbars/core/colormath.h"
 #include "toolbars/core/tbview.h"
@@ -31,6 +32,9 @@
 #include <QTabWidget>
 #include <QHash>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -344,6 +348,29 @@ std::pair<QRgb, double> ShownInk(const QRect &rect, double need, QRgb ignore = 0
   return {ink, ratio};
 }
 
+// How the letters of a hint read on the face the style paints under them:
+// the hint's ink in `text` against each colour of the empty face right of
+// it (`face`), the worst of them.
+double HintRatio(const QRect &text, const QRect &face, double need) {
+  QElapsedTimer timer;
+  timer.start();
+  double worst = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage screen = Screen();
+    const auto [faces, back] = ColourCounts(screen, face);
+    const auto [inks, behind] = ColourCounts(screen, text);
+    QRgb ink = back;
+    for (auto it = inks.begin(); it != inks.end(); ++it)
+      if (it.value() >= 3 && ContrastRatio(ColorOf(it.key()), ColorOf(back)) > ContrastRatio(ColorOf(ink), ColorOf(back)))
+        ink = it.key();
+    worst = 100;
+    for (auto it = faces.begin(); it != faces.end(); ++it)
+      if (it.value() >= 3) worst = std::min(worst, ContrastRatio(ColorOf(ink), ColorOf(it.key())));
+  } while (worst < need && timer.elapsed() < 5000);
+  return worst;
+}
+
 // An item's face on its toolbar, in global coordinates; empty when not shown.
 QRect ItemRect(TTbrCustomToolbar *bar, TTbrCustomItem *item) {
   if (!bar->isVisible()) return QRect();
@@ -395,6 +422,12 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   // The text inside the box's frame.
   SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(6, 6, -6, -6), 3);
 
+  // A desktop that derives its shades from a dark face makes its light
+  // shade darker than the face; the style still paints a combo box's face
+  // lighter than the face.
+  QPalette shades = QApplication::palette();
+  shades.setColor(QPalette::Light, QColor(DarkColors.Face).darker(200));
+  QApplication::setPalette(shades);
   // The options dialog as the command opens it, measured while it is up.
   ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &dialog) {
     auto &options = static_cast<Tf_Options &>(dialog);
@@ -404,13 +437,39 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
     if (!QTest::qWaitForWindowExposed(&options)) return;
     SayInk(QStringLiteral("backuphint"), GlobalRect(options.e_BakLocation, options.e_BakLocation->rect().adjusted(3, 3, -3, -3)), 3);
     options.pc_Options->setCurrentIndex(1);
-    options.cb_Predefined->setCurrentIndex(-1);
-    SayInk(QStringLiteral("schemehint"), GlobalRect(options.cb_Predefined, options.cb_Predefined->rect().adjusted(3, 3, -20, -3)), 3);
+    QComboBox *schemes = options.cb_Predefined;
+    schemes->setCurrentIndex(-1);
+    // The hint's letters against the combo box's face right of them, as the
+    // style paints it (shaded lighter than the button colour).
+    QStyleOptionComboBox opt;
+    opt.initFrom(schemes);
+    const QRect field = schemes->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, schemes);
+    const int hintWidth = schemes->fontMetrics().horizontalAdvance(schemes->placeholderText());
+    const QRect letters(field.left(), field.top() + 2, std::min(hintWidth + 4, field.width()), field.height() - 4);
+    const QRect face(letters.right() + 6, letters.top(), field.right() - letters.right() - 8, letters.height());
+    Say(QStringLiteral("INK schemehint %1")
+            .arg(QString::number(HintRatio(GlobalRect(schemes, letters), GlobalRect(schemes, face), 3), 'f', 2)));
     QListWidget *list = options.l_sample_records;
     SayInk(QStringLiteral("samplelist"), GlobalRect(list->viewport(), list->visualItemRect(list->item(0)).united(list->visualItemRect(list->item(2)))), 4.5);
     options.hide();
   }));
   window->a_OptionsExecute(0);
+
+  // The print preview's rulers: their numbers on the ruler's button face
+  // (the numbers' band above the centre line, the grey ticks left out).
+  window->a_FilePrintPreviewExecute();
+  TRichPreviewForm *preview = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TRichPreviewForm *>(w)) preview = f;
+  if (preview && QTest::qWaitForWindowExposed(preview)) {
+    const QRect box = preview->ScrollBox1->geometry();
+    const QRect numbers(box.left() + 1, box.top() - 21, box.width() - 2, 9);
+    const auto [ink, ratio] = ShownInk(GlobalRect(preview, numbers), 4.5, 0x808080);
+    Say(QStringLiteral("INK rulernumbers %1").arg(QString::number(ratio, 'f', 2)));
+    preview->close();
+  } else {
+    Say(QStringLiteral("INK rulernumbers 0"));
+  }
   Say(QStringLiteral("DONE"));
   ServeTheTest();
 }
@@ -418,7 +477,9 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
 // On a dark desktop the card's default text reads on the card's own light
 // colour (4.5:1), and the window's fixed inks (the size button's dark red,
 // the blue arrows, greyed arrows, the action text's navy, the options
-// dialog's hints and its sample list on the light tooltip colour) at least 3:1.
+// dialog's hints, measured against the face the style paints under them, and
+// its sample list on the light tooltip colour) at least 3:1; the print
+// preview's ruler numbers on its dark ruler 4.5:1.
 TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
   TPrivateXServer x;
   if (!x.Start()) GTEST_SKIP() << "no Xvfb";
@@ -426,6 +487,7 @@ TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
   const std::pair<const char *, double> needs[] = {
       {"card", 4.5},       {"fontsize", 3},   {"next", 3},       {"last", 3},         {"first-disabled", 3},
       {"previous-disabled", 3}, {"actiontext", 3}, {"backuphint", 3}, {"schemehint", 3}, {"samplelist", 4.5},
+      {"rulernumbers", 4.5},
   };
   for (const auto &[name, need] : needs) {
     const QString line = child.Expect(QStringLiteral("INK ") + QLatin1String(name) + u' ');
