@@ -35,6 +35,17 @@ QMargins ExpectedFrame(const QWidget *dialog) {
   return {edge, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) + edge, edge, edge};
 }
 
+} // namespace
+
+QSize ScreenRoomFor(const QWidget &dialog) {
+  if (!dialog.screen()) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  const QRect free = dialog.screen()->availableGeometry();
+  const QMargins frame = ExpectedFrame(&dialog);
+  return {free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom()};
+}
+
+namespace {
+
 class DialogFit : public QObject {
 public:
   explicit DialogFit(QObject *owner) : QObject(owner) { qApp->installEventFilter(this); }
@@ -51,13 +62,9 @@ private:
   static void Fit(QDialog &dialog) {
     const QRect free = dialog.screen()->availableGeometry();
     const QMargins frame = ExpectedFrame(&dialog);
-    const QSize room(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
-    // As tall as its content asks for (Qt opens a dialog at two thirds of
-    // the screen at most, and scrolling pages ask for no more than that), as
-    // far as the screen has room; never below what its layout needs.
+    // Cut to the room there is, never below what its layout needs.
     const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
-    const QSize asked(dialog.width(), std::max(dialog.height(), dialog.sizeHint().height()));
-    const QSize size = asked.boundedTo(room).expandedTo(minimum.boundedTo(asked));
+    const QSize size = dialog.size().boundedTo(ScreenRoomFor(dialog)).expandedTo(minimum.boundedTo(dialog.size()));
     const QSize outer = size.grownBy(frame);
     // Qt places a dialog by its frame's top only: one that fills the screen
     // would lose its bottom edge. Such a dialog is placed here, over its

@@ -1,6 +1,7 @@
 #include "app/tf_options.h"
 
 #include "app/colors.h"
+#include "app/dialogfit.h"
 #include "app/dlg_fontglobal.h"
 #include "app/pending.h"
 #include "app/mainbars.h"
@@ -521,6 +522,14 @@ void Tf_Options::FormCreate() {
   lv_Toolbars->setCurrentRow(0);
   paintSamples();
   cb_ListPositionChange();
+}
+
+void Tf_Options::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    adjustSize();  // Qt's opening size: its width is kept
+    resize(QSize(width(), sizeHint().height()).boundedTo(ScreenRoomFor(*this)).expandedTo(minimumSizeHint()));
+  }
+  QDialog::setVisible(visible);
 }
 
 void Tf_Options::showEvent(QShowEvent *e) {
