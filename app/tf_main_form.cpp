@@ -1,5 +1,6 @@
 // The main window's controls and their names.
 
+#include "app/colors.h"
 #include "app/mainbars.h"
 #include "app/tf_main.h"
 #include "app/titlelistview.h"
@@ -253,6 +254,10 @@ void Tf_Main::buildForm() {
   // A hit of Find or Replace is shown while their dialog has the focus, and a
   // coloured selection keeps its highlight when the focus goes elsewhere.
   m_Card->SetHideSelection(false);
+  // A colour of the card's own text shows where it reads on the background
+  // it is drawn on (a dark heading on a dark desktop's card colour); the
+  // card keeps the colour it was given.
+  m_Card->setShownInk(ShownChosenColor);
   m_RTFbuffer = new TReRichEdit(pn_Card);
   m_RTFbuffer->setObjectName(QStringLiteral("m_RTFbuffer"));
   m_RTFbuffer->hide();

@@ -3,6 +3,7 @@
 
 #include "app/actionicons.h"
 #include "app/colors.h"
+#include "app/dialogfit.h"
 #include "app/filecommands.h"
 #include "app/pending.h"
 #include "app/progress.h"
@@ -82,6 +83,7 @@ void setWidgetColors(QWidget *w, const TFont &font, TColor background) {
 
 Tf_Main::Tf_Main(const QStringList &arguments, QWidget *parent) : QMainWindow(parent), arguments_(arguments) {
   f_Main = this;
+  FitDialogsToScreen(this);
   buildForm();
   wireLifeCycle();
   finishToolbars();

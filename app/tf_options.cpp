@@ -1,6 +1,7 @@
 #include "app/tf_options.h"
 
 #include "app/colors.h"
+#include "app/dialogfit.h"
 #include "app/dlg_fontglobal.h"
 #include "app/pending.h"
 #include "app/mainbars.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QIcon>
 #include <QPixmap>
@@ -66,6 +69,25 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true) 
   if (stretch) l->addStretch(1);
   return l;
 }
+
+// A page of the dialog that scrolls down when the dialog is given less
+// height than it asks for (a large desktop font on a small screen); with
+// room it shows whole, as it asks for all its content. It is never made
+// narrower than its content needs.
+class PageScroller : public QScrollArea {
+public:
+  explicit PageScroller(QWidget *page) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(page);
+  }
+  QSize sizeHint() const override { return widget()->sizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()); }
+  QSize minimumSizeHint() const override {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {widget()->minimumSizeHint().width() + bar + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+  }
+};
 
 // Colours and font of a sample control.
 void paint(QWidget *w, const TSampleLook &look) {
@@ -163,7 +185,7 @@ void Tf_Options::buildGeneralPage() {
   l->addWidget(files);
   l->addLayout(row({dtLabel, cb_DTformat, lbl_DTsample}));
   l->addStretch(1);
-  pc_Options->addTab(page, QStringLiteral("General"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("General"));
 }
 
 void Tf_Options::buildViewPage() {
@@ -242,7 +264,7 @@ void Tf_Options::buildViewPage() {
 
   l->addWidget(pn_Sample_left, 1);
   l->addLayout(controls);
-  pc_Options->addTab(page, QStringLiteral("View"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("View"));
 }
 
 void Tf_Options::buildToolbarsPage() {
@@ -274,7 +296,7 @@ void Tf_Options::buildToolbarsPage() {
   e_ActionWidth = spin("e_ActionWidth", kActionBarWidthRange);
   lbl_pixels = named(new QLabel(QStringLiteral("pixels")), "lbl_pixels");
   l->addLayout(row({new QLabel(QStringLiteral("Width of the action text:")), chb_ActionWidth, e_ActionWidth, lbl_pixels}));
-  pc_Options->addTab(page, QStringLiteral("Toolbars"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("Toolbars"));
 }
 
 void Tf_Options::buildPrintPage() {
@@ -313,7 +335,7 @@ void Tf_Options::buildPrintPage() {
   b_print = button("b_print", "&Print ...");
   l->addLayout(row({b_pagesetup, b_PrinterSetup, b_print}));
   l->addStretch(1);
-  pc_Options->addTab(page, QStringLiteral("Print"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("Print"));
 }
 
 void Tf_Options::buildDialPage() {
@@ -339,7 +361,7 @@ void Tf_Options::buildDialPage() {
   chb_AltDial = check("chb_AltDial", "Dial through the &desktop's telephone handler");
   for (QCheckBox *c : {chb_DialLetters, chb_savephonenr, chb_DetectPhNrFromTitle, chb_AltDial})
     form->addRow(QString(), c);
-  pc_Options->addTab(page, QStringLiteral("Dial"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("Dial"));
 }
 
 void Tf_Options::buildAdvancedPage() {
@@ -372,7 +394,7 @@ void Tf_Options::buildAdvancedPage() {
   l->addWidget(web);
   l->addWidget(chb_Maximize_App);
   l->addStretch(1);
-  pc_Options->addTab(page, QStringLiteral("Advanced"));
+  pc_Options->addTab(new PageScroller(page), QStringLiteral("Advanced"));
 }
 
 void Tf_Options::wireHandlers() {
@@ -500,6 +522,14 @@ void Tf_Options::FormCreate() {
   lv_Toolbars->setCurrentRow(0);
   paintSamples();
   cb_ListPositionChange();
+}
+
+void Tf_Options::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    adjustSize();  // Qt's opening size: its width is kept
+    resize(QSize(width(), sizeHint().height()).boundedTo(ScreenRoomFor(*this)).expandedTo(minimumSizeHint()));
+  }
+  QDialog::setVisible(visible);
 }
 
 void Tf_Options::showEvent(QShowEvent *e) {

@@ -141,6 +141,11 @@ public:
   // The fonts the dialog's font dialogs hold.
   TFont fd_Headers, fd_Titles, fd_Menu, fd_Action;
 
+  // Opens as tall as its pages ask for, as far as the screen has room (Qt
+  // opens a window at two thirds of the screen at most); the pages scroll
+  // in what is left.
+  void setVisible(bool visible) override;
+
 protected:
   void showEvent(QShowEvent *e) override;
 

@@ -1,6 +1,8 @@
 #include "print/richpreview.h"
 
+#include "platform/colorvalue.h"
 #include "platform/uiservices.h"
+#include "toolbars/core/colormath.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -399,6 +401,9 @@ void TRichPreviewForm::drawRulers(QWidget &w, const QRect &box, const QSize &ima
   QPainter p(&w);
   const QColor face = w.palette().color(QPalette::Button);
   const QColor grey(0x80, 0x80, 0x80);
+  // The numbers are black where black reads on the face, else white (a dark
+  // desktop's button face).
+  const QColor numbers = TColorToQColor(toolbars::ReadableText(0x000000, QColorToTColor(face), 4.5));
   QFont f(QStringLiteral("Arial"));
   f.setPointSize(7);
   p.setFont(f);
@@ -421,7 +426,7 @@ void TRichPreviewForm::drawRulers(QWidget &w, const QRect &box, const QSize &ima
       if (horizontal) p.drawLine(r.left() + at, r.top() + 5, r.left() + at, r.top() + 17);
       else p.drawLine(r.left() + 5, r.top() + at, r.left() + 17, r.top() + at);
       if (i == 0 || (!everyTick && i % 2)) continue;
-      p.setPen(Qt::black);
+      p.setPen(numbers);
       const QString label = QString::number(i * v);
       if (horizontal) p.drawText(r.left() + at + 2, r.top() + 10, label);
       else p.drawText(r.left() + 1, r.top() + at - 2, label);

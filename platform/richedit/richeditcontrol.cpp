@@ -671,7 +671,7 @@ void RichEditControl::setModified(bool modified) { document()->setModified(modif
 unsigned RichEditControl::setEventMask(unsigned mask) {
   const unsigned old = eventMask_;
   eventMask_ = mask;
-  updateLinkOverlay();
+  updateOverlay();
   return old;
 }
 
@@ -708,7 +708,7 @@ void RichEditControl::layoutSelectionBar() {
 void RichEditControl::showEvent(QShowEvent *e) {
   QTextEdit::showEvent(e);
   // Links of text loaded while hidden are found when the control shows.
-  updateLinkOverlay();
+  updateOverlay();
 }
 
 void RichEditControl::resizeEvent(QResizeEvent *e) {
@@ -744,6 +744,7 @@ void RichEditControl::setBackgroundColor(const QColor &color) {
   setPalette(p);
   viewport()->setPalette(p);
   if (selectionBarWidget_) selectionBarWidget_->update();
+  markOverlayDirty();
 }
 
 void RichEditControl::setDefaultTextColor(const QColor &color) {
@@ -752,23 +753,47 @@ void RichEditControl::setDefaultTextColor(const QColor &color) {
   setPalette(p);
   viewport()->setPalette(p);
   updateSelectionPalette();  // a hidden selection shows the text's colour
+  markOverlayDirty();
+}
+
+void RichEditControl::setShownInk(ShownInk ink) {
+  shownInk_ = std::move(ink);
+  markOverlayDirty();
+}
+
+void RichEditControl::markOverlayDirty() {
+  overlayDirty_ = true;
+  viewport()->update();
+}
+
+void RichEditControl::paintEvent(QPaintEvent *e) {
+  // Found here rather than at every change: a card being loaded or typed in
+  // changes many times between two paints.
+  if (overlayDirty_) updateOverlay();
+  QTextEdit::paintEvent(e);
+}
+
+void RichEditControl::changeEvent(QEvent *e) {
+  QTextEdit::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) markOverlayDirty();
 }
 
 void RichEditControl::setAutoUrlDetect(bool on) {
   autoUrlDetect_ = on;
   linksDirty_ = true;
-  updateLinkOverlay();
+  updateOverlay();
 }
 
 // ---- notifications ---------------------------------------------------------
 
 void RichEditControl::onContentsChanged() {
   linksDirty_ = true;
+  overlayDirty_ = true;
   if (autoUrlDetect_ && !formatUpdatePending_ && isVisible()) {
     formatUpdatePending_ = true;
     QTimer::singleShot(0, this, [this] {
       formatUpdatePending_ = false;
-      updateLinkOverlay();
+      updateOverlay();
     });
   }
   if (formatDoc_) formatDoc_.reset();
@@ -1337,13 +1362,17 @@ std::optional<LinkRange> RichEditControl::linkAt(int position) const {
   return std::nullopt;
 }
 
-void RichEditControl::updateLinkOverlay() {
-  // Links are shown as extra selections: neither the document nor the undo
-  // stack sees them.
+void RichEditControl::updateOverlay() {
+  overlayDirty_ = false;
+  // Links and shown colours are extra selections: neither the document nor
+  // the undo stack sees them.
   QList<QTextEdit::ExtraSelection> sels;
+  QList<LinkRange> shownLinks;
   if (autoUrlDetect_ && (eventMask_ & ENM_LINK)) {
-    const QColor linkColor = palette().color(QPalette::Link);
-    for (const LinkRange &r : links()) {
+    shownLinks = links();
+    QColor linkColor = palette().color(QPalette::Link);
+    if (shownInk_) linkColor = shownInk_(linkColor, backgroundColor());
+    for (const LinkRange &r : shownLinks) {
       QTextEdit::ExtraSelection s;
       s.cursor = QTextCursor(document());
       s.cursor.setPosition(r.start);
@@ -1353,7 +1382,87 @@ void RichEditControl::updateLinkOverlay() {
       sels.append(s);
     }
   }
+  sels += shownInkSelections(shownLinks);
   setExtraSelections(sels);
+}
+
+QList<QTextEdit::ExtraSelection> RichEditControl::shownInkSelections(const QList<LinkRange> &linkRanges) const {
+  if (!shownInk_) return {};
+  const QPalette p = viewport()->palette();
+  const QColor base = p.color(QPalette::Base);
+  const QColor text = p.color(QPalette::Text);
+  // The colour to show for each character format of the document, invalid
+  // where the text shows as it is. A document holds a handful of formats,
+  // and in most none needs another colour: then no text is walked.
+  const QList<QTextFormat> formats = document()->allFormats();
+  std::vector<QColor> shown(formats.size());
+  bool any = false;
+  for (qsizetype i = 0; i < formats.size(); ++i) {
+    if (!formats[i].isCharFormat()) continue;
+    const QTextCharFormat cf = formats[i].toCharFormat();
+    // Pictures and objects keep their look.
+    if (cf.objectType() != QTextFormat::NoObject) continue;
+    const bool ownInk = cf.hasProperty(QTextFormat::ForegroundBrush) && cf.foreground().style() != Qt::NoBrush;
+    const bool ownBack = cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush;
+    // Text in the automatic colour was given a colour that reads on the
+    // control's background; on a highlight of its own it may not.
+    if (!ownInk && !ownBack) continue;
+    const QColor ink = ownInk ? cf.foreground().color() : text;
+    const QColor back = ownBack && cf.background().color().alpha() == 255 ? cf.background().color() : base;
+    const QColor readable = shownInk_(ink, back);
+    if (readable.isValid() && readable.rgb() != ink.rgb()) {
+      shown[size_t(i)] = readable;
+      any = true;
+    }
+  }
+  if (!any) return {};
+  QList<QTextEdit::ExtraSelection> sels;
+  auto add = [&](int start, int end, const QColor &color) {
+    // A link shows in the link colour: the run is cut around it (an extra
+    // selection that only colours text is not drawn where an earlier one
+    // already drew on the same line).
+    for (const LinkRange &l : linkRanges) {
+      if (l.start + l.length <= start || l.start >= end) continue;
+      if (l.start > start) {
+        QTextEdit::ExtraSelection s;
+        s.cursor = QTextCursor(document());
+        s.cursor.setPosition(start);
+        s.cursor.setPosition(l.start, QTextCursor::KeepAnchor);
+        s.format.setForeground(color);
+        sels.append(s);
+      }
+      start = l.start + l.length;
+    }
+    if (start >= end) return;
+    QTextEdit::ExtraSelection s;
+    s.cursor = QTextCursor(document());
+    s.cursor.setPosition(start);
+    s.cursor.setPosition(end, QTextCursor::KeepAnchor);
+    s.format.setForeground(color);
+    sels.append(s);
+  };
+  int runStart = -1, runEnd = -1;
+  QColor runColor;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const int index = f.charFormatIndex();
+      const QColor color = index >= 0 && size_t(index) < shown.size() ? shown[size_t(index)] : QColor();
+      if (!color.isValid()) continue;
+      // Runs of one colour join across fragments and paragraph breaks.
+      const bool follows = f.position() == runEnd || (f.position() == b.position() && runEnd == b.position() - 1);
+      if (runStart >= 0 && follows && color == runColor) {
+        runEnd = f.position() + f.length();
+        continue;
+      }
+      if (runStart >= 0) add(runStart, runEnd, runColor);
+      runStart = f.position();
+      runEnd = f.position() + f.length();
+      runColor = color;
+    }
+  }
+  if (runStart >= 0) add(runStart, runEnd, runColor);
+  return sels;
 }
 
 // ---- find ------------------------------------------------------------------

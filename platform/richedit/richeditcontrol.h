@@ -198,6 +198,13 @@ public:
   void setBackgroundColor(const QColor &color);
   // The colour of text that has no colour of its own (the automatic colour).
   void setDefaultTextColor(const QColor &color);
+  // How text shows on the background it is drawn on: given the colour the
+  // text is drawn in and that background, the colour to show instead (one
+  // that reads there). Only the screen changes: the document keeps its
+  // colours, so saving, printing, export, undo and the format records read
+  // what was stored. Without a function text shows in its own colours.
+  using ShownInk = std::function<QColor(const QColor &ink, const QColor &background)>;
+  void setShownInk(ShownInk ink);
   bool autoUrlDetect() const { return autoUrlDetect_; }
   void setAutoUrlDetect(bool on);
   bool wordSelection() const { return wordSelection_; }
@@ -321,6 +328,8 @@ protected:
   void contextMenuEvent(QContextMenuEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
   void showEvent(QShowEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+  void changeEvent(QEvent *e) override;
   QMimeData *createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData *source) const override;
   void insertFromMimeData(const QMimeData *source) override;
@@ -347,7 +356,12 @@ private:
   void onUndoCommandAdded();
   void reportFormatsUnderUnmovedSelection(int anchor, int pos);
   void rescanLinks() const;
-  void updateLinkOverlay();
+  // Links and text shown in another colour than its own are extra
+  // selections over the document (updateOverlay); overlayDirty_ says they
+  // are to be found again before the next paint.
+  void updateOverlay();
+  void markOverlayDirty();
+  QList<QTextEdit::ExtraSelection> shownInkSelections(const QList<LinkRange> &links) const;
   void updateSelectionPalette();
   void layoutSelectionBar();
   bool checkUserInsert(int incoming);
@@ -378,6 +392,8 @@ private:
   QWidget *selectionBarWidget_ = nullptr;
   std::unique_ptr<QTextDocument> formatDoc_;
   bool formatUpdatePending_ = false;
+  ShownInk shownInk_;
+  bool overlayDirty_ = true;
 };
 
 } // namespace qel::re

@@ -267,3 +267,36 @@ TEST_F(PlacementTest, AtALargerFontTheWholeFramedWindowIsOnTheScreen) {
     setFontDpi(QString());
   }
 }
+
+// At that font on 1280x800 the options dialog (Tools > Options, and Print
+// Options and Customize Toolbars, which open the same dialog) opens whole on
+// the screen, frame, OK and Cancel included: its pages scroll in the
+// height there is.
+TEST_F(PlacementTest, AtALargerFontTheOptionsDialogOpensWholeOnTheScreen) {
+  const QRect screen(0, 0, 1280, 800);
+  startDesktop(QStringLiteral("1280x800x24"));
+  put(QStringLiteral("Options"), QStringLiteral("SysTray"), 0);
+  setFontDpi(QStringLiteral("134"));
+  const QString window = startProgram(QStringLiteral("Normal"));
+  ASSERT_FALSE(window.isEmpty());
+  run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window});
+  run(QStringLiteral("xdotool"), {"key", "--window", window, "alt+t"});
+  run(QStringLiteral("xdotool"), {"key", "o"});
+  QString dialog;
+  ASSERT_TRUE(waitFor([&] {
+    for (const QString &w : run(QStringLiteral("xdotool"),
+                                {"search", "--pid", QString::number(program.processId()), "--name", "^Options$"})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (run(QStringLiteral("xprop"), {"-id", w, "WM_STATE"}).contains("window state: Normal")) dialog = w;
+    return !dialog.isEmpty();
+  })) << "Tools > Options opened no dialog";
+  // Once the window manager has framed it.
+  QRect framed;
+  EXPECT_TRUE(waitFor([&] {
+    if (!run(QStringLiteral("xprop"), {"-id", dialog, "_NET_FRAME_EXTENTS"}).contains(QLatin1Char('='))) return false;
+    framed = framedRect(dialog);
+    return screen.contains(framed);
+  }, 10000)) << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
+  run(QStringLiteral("xdotool"), {"key", "--window", dialog, "Escape"});
+  endProgram();
+}

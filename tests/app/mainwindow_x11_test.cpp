@@ -16,6 +16,8 @@
 #include "app/mainactions.h"
 #include "app/mainbars.h"
 #include "app/tf_options.h"
+#include "print/richpreview.h"
+#include "platform/richedit/formatrecords.h"
 #include "toolbars/core/colormath.h"
 #include "toolbars/core/tbview.h"
 #include "toolbars/paint/thmlists.h"
@@ -30,6 +32,9 @@
 #include <QTabWidget>
 #include <QHash>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -319,6 +324,53 @@ void SayInk(const QString &name, const QRect &rect, double need) {
 
 QRect GlobalRect(const QWidget *w, const QRect &local) { return QRect(w->mapToGlobal(local.topLeft()), local.size()); }
 
+// The ink in `rect` (global) that stands out most from the most frequent
+// colour there (the background), among colours covering a few pixels and
+// other than `ignore`, and how it reads on that background; read again until
+// it reads with `need` or a generous deadline passes.
+std::pair<QRgb, double> ShownInk(const QRect &rect, double need, QRgb ignore = 0xFF000000) {
+  QElapsedTimer timer;
+  timer.start();
+  QRgb ink = 0;
+  double ratio = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto [count, back] = ColourCounts(Screen(), rect);
+    ratio = 1;
+    for (auto it = count.begin(); it != count.end(); ++it) {
+      const double r = ContrastRatio(ColorOf(it.key()), ColorOf(back));
+      if (it.value() >= 3 && it.key() != (ignore & 0xFFFFFF) && r > ratio) {
+        ratio = r;
+        ink = it.key();
+      }
+    }
+  } while (ratio < need && timer.elapsed() < 5000);
+  return {ink, ratio};
+}
+
+// How the letters of a hint read on the face the style paints under them:
+// the hint's ink in `text` against each colour of the empty face right of
+// it (`face`), the worst of them.
+double HintRatio(const QRect &text, const QRect &face, double need) {
+  QElapsedTimer timer;
+  timer.start();
+  double worst = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage screen = Screen();
+    const auto [faces, back] = ColourCounts(screen, face);
+    const auto [inks, behind] = ColourCounts(screen, text);
+    QRgb ink = back;
+    for (auto it = inks.begin(); it != inks.end(); ++it)
+      if (it.value() >= 3 && ContrastRatio(ColorOf(it.key()), ColorOf(back)) > ContrastRatio(ColorOf(ink), ColorOf(back)))
+        ink = it.key();
+    worst = 100;
+    for (auto it = faces.begin(); it != faces.end(); ++it)
+      if (it.value() >= 3) worst = std::min(worst, ContrastRatio(ColorOf(ink), ColorOf(it.key())));
+  } while (worst < need && timer.elapsed() < 5000);
+  return worst;
+}
+
 // An item's face on its toolbar, in global coordinates; empty when not shown.
 QRect ItemRect(TTbrCustomToolbar *bar, TTbrCustomItem *item) {
   if (!bar->isVisible()) return QRect();
@@ -370,6 +422,12 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
   // The text inside the box's frame.
   SayInk(QStringLiteral("actiontext"), ItemRect(window->Toolbar_Actions, window->e_Action).adjusted(6, 6, -6, -6), 3);
 
+  // A desktop that derives its shades from a dark face makes its light
+  // shade darker than the face; the style still paints a combo box's face
+  // lighter than the face.
+  QPalette shades = QApplication::palette();
+  shades.setColor(QPalette::Light, QColor(DarkColors.Face).darker(200));
+  QApplication::setPalette(shades);
   // The options dialog as the command opens it, measured while it is up.
   ui.answer(Answer::dialog(QDialog::Rejected, [&](QDialog &dialog) {
     auto &options = static_cast<Tf_Options &>(dialog);
@@ -379,13 +437,39 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
     if (!QTest::qWaitForWindowExposed(&options)) return;
     SayInk(QStringLiteral("backuphint"), GlobalRect(options.e_BakLocation, options.e_BakLocation->rect().adjusted(3, 3, -3, -3)), 3);
     options.pc_Options->setCurrentIndex(1);
-    options.cb_Predefined->setCurrentIndex(-1);
-    SayInk(QStringLiteral("schemehint"), GlobalRect(options.cb_Predefined, options.cb_Predefined->rect().adjusted(3, 3, -20, -3)), 3);
+    QComboBox *schemes = options.cb_Predefined;
+    schemes->setCurrentIndex(-1);
+    // The hint's letters against the combo box's face right of them, as the
+    // style paints it (shaded lighter than the button colour).
+    QStyleOptionComboBox opt;
+    opt.initFrom(schemes);
+    const QRect field = schemes->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, schemes);
+    const int hintWidth = schemes->fontMetrics().horizontalAdvance(schemes->placeholderText());
+    const QRect letters(field.left(), field.top() + 2, std::min(hintWidth + 4, field.width()), field.height() - 4);
+    const QRect face(letters.right() + 6, letters.top(), field.right() - letters.right() - 8, letters.height());
+    Say(QStringLiteral("INK schemehint %1")
+            .arg(QString::number(HintRatio(GlobalRect(schemes, letters), GlobalRect(schemes, face), 3), 'f', 2)));
     QListWidget *list = options.l_sample_records;
     SayInk(QStringLiteral("samplelist"), GlobalRect(list->viewport(), list->visualItemRect(list->item(0)).united(list->visualItemRect(list->item(2)))), 4.5);
     options.hide();
   }));
   window->a_OptionsExecute(0);
+
+  // The print preview's rulers: their numbers on the ruler's button face
+  // (the numbers' band above the centre line, the grey ticks left out).
+  window->a_FilePrintPreviewExecute();
+  TRichPreviewForm *preview = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *f = qobject_cast<TRichPreviewForm *>(w)) preview = f;
+  if (preview && QTest::qWaitForWindowExposed(preview)) {
+    const QRect box = preview->ScrollBox1->geometry();
+    const QRect numbers(box.left() + 1, box.top() - 21, box.width() - 2, 9);
+    const auto [ink, ratio] = ShownInk(GlobalRect(preview, numbers), 4.5, 0x808080);
+    Say(QStringLiteral("INK rulernumbers %1").arg(QString::number(ratio, 'f', 2)));
+    preview->close();
+  } else {
+    Say(QStringLiteral("INK rulernumbers 0"));
+  }
   Say(QStringLiteral("DONE"));
   ServeTheTest();
 }
@@ -393,7 +477,9 @@ TEST_F(MainWindowTest, DISABLED_InksChild) {
 // On a dark desktop the card's default text reads on the card's own light
 // colour (4.5:1), and the window's fixed inks (the size button's dark red,
 // the blue arrows, greyed arrows, the action text's navy, the options
-// dialog's hints and its sample list on the light tooltip colour) at least 3:1.
+// dialog's hints, measured against the face the style paints under them, and
+// its sample list on the light tooltip colour) at least 3:1; the print
+// preview's ruler numbers on its dark ruler 4.5:1.
 TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
   TPrivateXServer x;
   if (!x.Start()) GTEST_SKIP() << "no Xvfb";
@@ -401,11 +487,128 @@ TEST(MainWindowPaletteX11, TextAndFixedInksReadOnADarkDesktop) {
   const std::pair<const char *, double> needs[] = {
       {"card", 4.5},       {"fontsize", 3},   {"next", 3},       {"last", 3},         {"first-disabled", 3},
       {"previous-disabled", 3}, {"actiontext", 3}, {"backuphint", 3}, {"schemehint", 3}, {"samplelist", 4.5},
+      {"rulernumbers", 4.5},
   };
   for (const auto &[name, need] : needs) {
     const QString line = child.Expect(QStringLiteral("INK ") + QLatin1String(name) + u' ');
     ASSERT_FALSE(line.isEmpty()) << name << ": " << child.Process.readAllStandardError().constData();
     EXPECT_GE(line.section(u' ', 2, 2).toDouble(), need) << line.toStdString();
   }
+  EXPECT_FALSE(child.Expect(QStringLiteral("DONE")).isEmpty());
+}
+
+namespace {
+
+// The place of the text from..to of a line of the card editor, in global
+// coordinates.
+QRect TextRect(const Tf_Main &w, int from, int to) {
+  QTextCursor c(w.m_Card->document());
+  c.setPosition(from);
+  const QRect start = w.m_Card->cursorRect(c);
+  c.setPosition(to);
+  const QRect end = w.m_Card->cursorRect(c);
+  return GlobalRect(w.m_Card->viewport(), QRect(start.left(), start.top(), end.left() - start.left(), start.height()));
+}
+
+QString Hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+} // namespace
+
+// The program side on a dark desktop: cards whose text has colours of its
+// own. It says how each text reads where it is shown and in what colour
+// ("SHOWN <name> <ratio> <#rrggbb>"), and what the card keeps ("STORED
+// <name> <colour of the text as the formatting reads it> <RTF holds it>").
+TEST_F(MainWindowTest, DISABLED_ChosenColoursChild) {
+  TPaletteGuard dark(DarkColors);
+  struct Card {
+    const char *title;
+    TColor color;  // the card's own colour
+    const char *body;
+  } cards[] = {
+      // A navy heading on the default card colour, which follows the desktop's dark base.
+      {"Heading", kNoColor,
+       "{\\rtf1\\ansi{\\colortbl ;\\red0\\green0\\blue128;}\\cf1\\b\\fs40 WWWWWWWW\\cf0\\b0\\fs20\\par plain\\par}"},
+      // Text in the automatic (light) colour on a yellow highlight of its own.
+      {"Marked", kNoColor,
+       "{\\rtf1\\ansi{\\colortbl ;\\red255\\green255\\blue0;}\\fs40\\highlight1 MMMMMMMM\\highlight0\\par}"},
+      // Light yellow text on the card's own cream colour.
+      {"Own", 0xDCF8FF,
+       "{\\rtf1\\ansi{\\colortbl ;\\red255\\green255\\blue128;}\\cf1\\fs40 MMMMMMMM\\cf0\\par}"},
+  };
+  double created = 47000;
+  for (const Card &c : cards) {
+    created += 1;
+    auto card = TCrdPtr::Make(created, QStringLiteral("u%1").arg(created));
+    card->Title = QString::fromLatin1(c.title);
+    card->Color = c.color;
+    card->StoreBodyBytes(QByteArray(c.body));
+    AllCards.AddCrd(card);
+  }
+  QuietHost host;
+  const QString path = dir + QStringLiteral("/chosen.qel");
+  ASSERT_TRUE(SaveCardsFile(host, path));
+  resetCards();
+  start({path});
+  window->resize(1000, 700);
+  window->move(0, 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  for (int i = 0; i < FilteredCards.Count(); ++i) {
+    window->SelectCard(i);
+    const QString name = FilteredCards.Strings(i);
+    const auto [ink, ratio] = ShownInk(TextRect(*window, 0, 8), 3);
+    Say(QStringLiteral("SHOWN %1 %2 %3").arg(name, QString::number(ratio, 'f', 2), Hex(ink)));
+    window->m_Card->setSel(0, 8);
+    const re::CharFormat f = window->m_Card->charFormat(re::SCF_SELECTION);
+    const bool inRtf = window->m_Card->streamOut(re::SF_RTF).contains(name == QLatin1String("Marked")
+                                                                         ? "\\red255\\green255\\blue0;"
+                                                                         : name == QLatin1String("Own") ? "\\red255\\green255\\blue128;"
+                                                                                                        : "\\red0\\green0\\blue128;");
+    Say(QStringLiteral("STORED %1 %2 %3")
+            .arg(name, Hex(name == QLatin1String("Marked") ? f.crBackColor : f.crTextColor), inRtf ? "rtf" : "lost"));
+    window->m_Card->setSel(-1, 0);
+  }
+
+  // The title list in a navy font of the user's choice on the desktop's dark base.
+  AppOptions->ListColor = TColor(0xFF000005);  // the window colour
+  AppOptions->ListFont.Color = 0x800000;
+  window->ApplyOptions();
+  QListView *list = window->lw_List;
+  const QRect row = list->visualRect(list->model()->index(1, 0));
+  const int width = list->fontMetrics().horizontalAdvance(list->model()->index(1, 0).data().toString());
+  const auto [ink, ratio] = ShownInk(GlobalRect(list->viewport(), QRect(row.left(), row.top(), width + 6, row.height())), 3);
+  Say(QStringLiteral("SHOWN list %1 %2").arg(QString::number(ratio, 'f', 2), Hex(ink)));
+  Say(QStringLiteral("DONE"));
+  ServeTheTest();
+}
+
+// On a dark desktop, text whose colour would not read on the background it
+// is drawn on (its own highlight, the card's own colour, the default card
+// colour that follows the desktop) is shown in a colour that reads (3:1),
+// the navy staying blue; the card keeps the colours it was given, in its
+// formatting and in its RTF. The title list's own font colour too.
+TEST(MainWindowPaletteX11, ChosenColoursShowReadablyAndStayStored) {
+  TPrivateXServer x;
+  if (!x.Start()) GTEST_SKIP() << "no Xvfb";
+  TChild child(x.Display(), QStringLiteral("MainWindowTest.DISABLED_ChosenColoursChild"));
+  const struct {
+    const char *name, *stored;
+  } cards[] = {{"Heading", "#800000"}, {"Marked", "#00ffff"}, {"Own", "#80ffff"}};
+  for (const auto &c : cards) {
+    const QString shown = child.Expect(QStringLiteral("SHOWN ") + QLatin1String(c.name) + u' ');
+    ASSERT_FALSE(shown.isEmpty()) << c.name << ": " << child.Process.readAllStandardError().constData();
+    EXPECT_GE(shown.section(u' ', 2, 2).toDouble(), 3.0) << shown.toStdString();
+    if (QLatin1String(c.name) == QLatin1String("Heading")) {
+      const QColor ink(shown.section(u' ', 3, 3));
+      EXPECT_GT(ink.blue(), ink.red() + 40) << "not blue: " << shown.toStdString();
+    }
+    EXPECT_EQ(child.Expect(QStringLiteral("STORED ") + QLatin1String(c.name) + u' '),
+              QStringLiteral("STORED %1 %2 rtf").arg(QLatin1String(c.name), QLatin1String(c.stored)));
+  }
+  const QString list = child.Expect(QStringLiteral("SHOWN list "));
+  ASSERT_FALSE(list.isEmpty());
+  EXPECT_GE(list.section(u' ', 2, 2).toDouble(), 3.0) << list.toStdString();
+  const QColor ink(list.section(u' ', 3, 3));
+  EXPECT_GT(ink.blue(), ink.red() + 40) << "not blue: " << list.toStdString();
   EXPECT_FALSE(child.Expect(QStringLiteral("DONE")).isEmpty());
 }

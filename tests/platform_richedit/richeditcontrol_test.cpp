@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -386,6 +387,52 @@ TEST(RichEditControl, LinksAreAnOverlayOnly) {
   EXPECT_FALSE(e.isModified());
   e.setAutoUrlDetect(false);
   EXPECT_TRUE(e.links().isEmpty());
+}
+
+// Text shown in another colour than its own is an overlay too: the runs
+// whose colour the control is told to show otherwise (joined across
+// fragments, cut around links, which keep the link colour), while the
+// document, its formats, the undo steps and the modified flag stay.
+TEST(RichEditControl, ShownColoursAreAnOverlayOnly) {
+  Probe e;
+  e.setEventMask(ENM_LINK);
+  e.setAutoUrlDetect(true);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  e.setText(QStringLiteral("navy see www.example.com here\rplain\rnavy again"));
+  CharFormat navy;
+  navy.mask = CFM_COLOR;
+  navy.crTextColor = toColorRef(QColor(0, 0, 128));
+  for (auto [from, to] : {std::pair{0, 29}, std::pair{36, 46}}) {
+    e.setSel(from, to);
+    e.setCharFormat(navy, SCF_SELECTION);
+  }
+  CharFormat bold;  // a second fragment inside the first run
+  bold.mask = CFM_BOLD;
+  bold.effects = CFE_BOLD;
+  e.setSel(2, 4);
+  e.setCharFormat(bold, SCF_SELECTION);
+  e.setSel(-1, 0);
+  e.setModified(false);
+  const int undoSteps = e.document()->availableUndoSteps();
+  e.setShownInk([](const QColor &ink, const QColor &) { return ink == QColor(0, 0, 128) ? QColor(Qt::white) : ink; });
+  e.viewport()->repaint();
+
+  std::vector<std::tuple<int, int, QRgb>> shown;
+  for (const QTextEdit::ExtraSelection &s : e.extraSelections())
+    shown.emplace_back(s.cursor.selectionStart(), s.cursor.selectionEnd(), s.format.foreground().color().rgb());
+  const QRgb link = e.palette().color(QPalette::Link).rgb(), white = QColor(Qt::white).rgb();
+  const std::vector<std::tuple<int, int, QRgb>> expected{{9, 24, link}, {0, 9, white}, {24, 29, white}, {36, 46, white}};
+  EXPECT_EQ(shown, expected);
+  e.setSel(0, 3);
+  EXPECT_EQ(e.charFormat(SCF_SELECTION).crTextColor, toColorRef(QColor(0, 0, 128)));
+  EXPECT_EQ(e.document()->availableUndoSteps(), undoSteps);
+  EXPECT_FALSE(e.isModified());
+
+  // Without the function the text shows in its own colours again.
+  e.setShownInk({});
+  e.viewport()->repaint();
+  EXPECT_EQ(e.extraSelections().size(), 1);
 }
 
 TEST(RichEditControl, ClipboardMimeRoundTrip) {
