@@ -283,12 +283,13 @@ private:
 };
 
 // The picture of the program's window with `file` open, settled: a run
-// whose window is left alone until it has drawn nothing for a second, then
-// read six times over a second and a half. Empty when it did not settle.
+// whose window is left alone until it has drawn nothing for 0.4 s (less
+// than a caret's blink), then read six times over a second and a half.
+// Empty when it did not settle.
 std::optional<SettledPicture> settledPicture(const QString &file) {
   WatchedProgram run(file);
   const Moment deadline = after(Clock::now(), 120000);
-  if (!run.waitForWindow(deadline) || !run.untilQuiet(Clock::now(), 1000, deadline)) return std::nullopt;
+  if (!run.waitForWindow(deadline) || !run.untilQuiet(Clock::now(), 400, deadline)) return std::nullopt;
   SettledPicture settled;
   if (!watch->pixels(run.window(), settled.picture)) return std::nullopt;
   settled.varies.assign(settled.picture.pixels.size(), 0);
@@ -313,7 +314,11 @@ const SettledPicture *settledFor(const QString &file) {
   static std::map<QString, std::optional<SettledPicture>> known;
   auto it = known.find(file);
   if (it == known.end()) {
-    WatchedProgram(file).end();
+    {
+      WatchedProgram first(file);
+      const Moment deadline = after(Clock::now(), 120000);
+      if (first.waitForWindow(deadline)) first.untilQuiet(Clock::now(), 400, deadline);
+    }
     it = known.emplace(file, settledPicture(file)).first;
   }
   return it->second ? &*it->second : nullptr;
@@ -615,7 +620,7 @@ void BM_SaveOnExitVsZip9(benchmark::State &state) {
     const QDateTime written = QFileInfo(saved).lastModified();
     WatchedProgram run(saved);
     const Moment deadline = after(run.started(), 120000);
-    if (!run.waitForWindow(deadline) || !run.untilQuiet(Clock::now(), 1000, deadline)) {
+    if (!run.waitForWindow(deadline) || !run.untilQuiet(Clock::now(), 400, deadline)) {
       state.SkipWithError("the program's window was not shown");
       break;
     }

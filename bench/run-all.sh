@@ -13,6 +13,8 @@
 #   CARDS_DIR=/some/folder bench/run-all.sh
 #                                     keeps the card files the window benchmarks
 #                                     open there and takes them from there next time
+#   BENCH_DISPLAY=71 bench/run-all.sh the private X servers take the first free
+#                                     display from :71 on (else from :99 on)
 #
 # What the user waits for is measured on the real program under Xvfb (no
 # window manager), watched from outside by a second X client that hears the
@@ -107,7 +109,7 @@ json() { echo "--benchmark_out=$RESULTS/$1.json" --benchmark_out_format=json; }
 
 # Programs that show windows run on a private Xvfb display.
 onX() {
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$@"
+  QT_QPA_PLATFORM=xcb xvfb-run -a ${BENCH_DISPLAY:+-n "$BENCH_DISPLAY"} -s '-screen 0 1280x1024x24' "$@"
 }
 run() {
   echo "== $1 (${QEL_BENCH_CARDS} cards of about ${QEL_BENCH_BODY_SIZE} bytes)"
