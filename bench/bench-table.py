@@ -99,7 +99,10 @@ def letters_figure(folder):
             "first drawing %.1f ms median (%s)" %
             (letter, worst, b.get('letters_mean_of_medians_ms', 0), b.get('second_letter_er_median_ms', 0),
              b.get('worst_single_ms', 0), b.get('first_drawing_median_ms', 0), where))
-    return with_load(b, text), worst <= 16 and b.get('second_letter_er_median_ms', 0) <= 16
+    late = b.get('drawings_after_the_answers', 0)
+    if late:
+        text += '; %d drawings came later than the answers ended: the figures stop early' % late
+    return with_load(b, text), worst <= 16 and b.get('second_letter_er_median_ms', 0) <= 16 and not late
 
 
 def first_letter_figure(folder):
@@ -112,7 +115,10 @@ def first_letter_figure(folder):
         ms, b.get('first_letter_max_ms', 0), b.get('first_drawing_median_ms', 0), b.get('page_faults_median', 0))
     if later and 'letter_e_ms' in later:
         text += " (typed later: %.1f ms)" % later['letter_e_ms']
-    return with_load(b, text), ms <= 16
+    late = b.get('drawings_after_the_answers', 0)
+    if late:
+        text += '; %d drawings came later than the answers ended: the figure stops early' % late
+    return with_load(b, text), ms <= 16 and not late
 
 
 def switch_figure(folder):

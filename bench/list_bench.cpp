@@ -46,6 +46,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -305,6 +306,26 @@ Answer keyToLastDrawing(Qt::Key key) {
   return answer;
 }
 
+// The drawings heard in the `ms` after a key's answer ended: none, unless
+// the program draws part of its answer later than kQuietMs after the rest
+// (the caret does not blink here, see main), which the figures would miss.
+int drawingsAfterTheAnswer(double ms) {
+#if QEL_BENCH_X11
+  if (heard) {
+    const int before = heard->drawings();
+    QTimer wake;
+    wake.start(1);
+    QElapsedTimer t;
+    t.start();
+    while (double(t.nsecsElapsed()) / 1e6 < ms)
+      QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return heard->drawings() - before;
+  }
+#endif
+  (void)ms;
+  return 0;
+}
+
 void setFilter(const QString &text) {
   world->window->e_record->setText(text);
   idle();
@@ -384,10 +405,12 @@ void BM_FilterKeyToRepaint(benchmark::State &state, QString from, Qt::Key key, b
 // Every letter a-z typed into an empty filter, each timed from the key to
 // the window's last drawing in answer to it (through the X server under X11,
 // else to the program idle again); then a two-letter sequence, "e" then "r",
-// the second key timed. Reports the median of each letter over the runs, the
-// slowest letter's median and the worst single time, the letters' first
-// drawings, and the most page faults a letter took (median): fresh blocks of
-// memory fault once a page, slow on virtual machines.
+// the second key timed, and a second more listened to: a drawing then is one
+// the figures missed (drawings_after_the_answers). Reports the median of
+// each letter over the runs, the slowest letter's median and the worst
+// single time, the letters' first drawings, and the most page faults a
+// letter took (median): fresh blocks of memory fault once a page, slow on
+// virtual machines.
 void BM_FilterEveryLetter(benchmark::State &state) {
   setRules(false, false);
   world->window->e_record->setFocus();
@@ -397,6 +420,7 @@ void BM_FilterEveryLetter(benchmark::State &state) {
   const double before = memoryMB("VmRSS:");
   restartPeak();
   bool drew = true;
+  int late = 0;
   auto lastDrawing = [&](Qt::Key key) {
     const Answer answer = keyToLastDrawing(key);
     drew = drew && answer.last >= 0;
@@ -418,6 +442,7 @@ void BM_FilterEveryLetter(benchmark::State &state) {
     state.ResumeTiming();
     lastDrawing(Qt::Key_E);
     second.push_back(lastDrawing(Qt::Key_R));
+    late += drawingsAfterTheAnswer(1000);
   }
   if (!drew) {
     state.SkipWithError("a key drew nothing");
@@ -442,6 +467,7 @@ void BM_FilterEveryLetter(benchmark::State &state) {
   state.counters["letters_mean_of_medians_ms"] = sum / 26;
   state.counters["first_drawing_median_ms"] = median(firsts);
   state.counters["second_letter_er_median_ms"] = median(second);
+  state.counters["drawings_after_the_answers"] = late;
   state.counters["worst_single_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
   state.counters["through_x_server"] = throughXServer();
   state.counters["cards"] = AllCards.Count();
@@ -656,6 +682,9 @@ int main(int argc, char **argv) {
   // As the program does at its start (its memory while filtering is measured here).
   KeepLargeBlocksApart();
   QApplication app(argc, argv);
+  // No caret blinking in the filter: every drawing heard is then an answer
+  // to a key, and a late part of an answer cannot pass for a blink.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
   benchmark::Initialize(&argc, argv);
 
   World w;

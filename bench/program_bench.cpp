@@ -206,6 +206,13 @@ public:
     }
   }
 
+  // Notes what the program does for `ms`.
+  void listen(double ms) {
+    const Moment end = after(Clock::now(), ms);
+    while (pump(end)) {
+    }
+  }
+
   // Waits for the program to end by itself, at most `limitS` seconds: the
   // time from `from` to its end, as close as a millisecond. `meanwhile` is
   // called as often.
@@ -408,6 +415,7 @@ void BM_FirstLetterAfterOpen(benchmark::State &state) {
     return;
   }
   std::vector<double> last, first, faults;
+  int late = 0;
   for (auto _ : state) {
     WatchedProgram run(files.plain);
     const Moment deadline = after(run.started(), 120000);
@@ -428,12 +436,18 @@ void BM_FirstLetterAfterOpen(benchmark::State &state) {
     last.push_back(bench::MillisecondsBetween(key, run.lastDrawn()));
     first.push_back(bench::MillisecondsBetween(key, run.drawnAfter(drawings)));
     faults.push_back(bench::MinorFaults(run.pid()) - faultsBefore);
+    // A second more: a drawing then is part of the answer the figure missed
+    // (the window, never active without a window manager, has no caret blinking).
+    const int answered = run.drawings();
+    run.listen(1000);
+    late += run.drawings() - answered;
     state.SetIterationTime(last.back() / 1000);
   }
   state.counters["first_letter_median_ms"] = bench::Median(last);
   state.counters["first_letter_max_ms"] = *std::max_element(last.begin(), last.end());
   state.counters["first_drawing_median_ms"] = bench::Median(first);
   state.counters["page_faults_median"] = bench::Median(faults);
+  state.counters["drawings_after_the_answers"] = late;
   state.counters["cards"] = bench::DefaultCardCount();
   bench::ReportLoad(state);
 }
