@@ -333,6 +333,7 @@ const SettledPicture *settledFor(const QString &file) {
 
 struct Shown {
   bool ok = false;
+  const char *why = nullptr;     // what went wrong when not ok
   double seconds = 0;           // from the start of the program to the window shown
   double rssMB = 0, peakMB = 0;  // its memory then
 };
@@ -343,13 +344,20 @@ Shown openToShown(const QString &file, const SettledPicture &settled) {
   Shown shown;
   WatchedProgram run(file);
   const Moment deadline = after(run.started(), 120000);
-  if (!run.waitForWindow(deadline)) return shown;
+  if (!run.waitForWindow(deadline)) {
+    shown.why = "the program mapped no window within two minutes";
+    return shown;
+  }
   const std::optional<Moment> at = run.untilShown(settled, deadline);
-  if (!at) return shown;
+  if (!at) {
+    shown.why = "the program's window did not show its settled picture within two minutes";
+    return shown;
+  }
   shown.seconds = std::chrono::duration<double>(*at - run.started()).count();
   shown.rssMB = bench::ProcessMB(run.pid(), "VmRSS:");
   shown.peakMB = bench::ProcessMB(run.pid(), "VmHWM:");
   shown.ok = run.end();
+  if (!shown.ok) shown.why = "the program did not end well when asked to";
   return shown;
 }
 
@@ -376,8 +384,12 @@ void BM_OpenToWindowShownVsUnzipToDisk(benchmark::State &state) {
     const Shown ours = openToShown(files.plain, *plain);
     const bench::ChildRun tool = unzipToDisk(files.plain);
     const Shown tinyRun = openToShown(files.tiny, *tiny);
-    if (!ours.ok || !tool.ok || !tinyRun.ok) {
-      state.SkipWithError("the program or unzip failed");
+    if (!ours.ok || !tinyRun.ok) {
+      state.SkipWithError(ours.why ? ours.why : tinyRun.why);
+      return;
+    }
+    if (!tool.ok) {
+      state.SkipWithError("unzip failed");
       return;
     }
     times.add(ours.seconds, tool.seconds);
