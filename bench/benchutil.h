@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the benchmarks that compare the program with a tool run in
-// the same iteration: timing a child process (wall time and its peak memory),
-// a private work folder, and the counters every comparison prints.
+// the same iteration: starting and timing a child process (wall time, its
+// memory and page faults), a private work folder, and the counters every
+// comparison prints.
 
 #include <QByteArray>
 #include <QDir>
@@ -71,20 +72,17 @@ struct ChildVectors {
 };
 } // namespace detail
 
-// Runs `program` with `args`, its output thrown away, the environment of this
-// process plus `extraEnv` ("NAME=value" entries, which win).
-inline ChildRun RunChild(const QString &program, const QStringList &args, const QStringList &extraEnv = {},
-                         const QString &workDir = QString()) {
+// Starts `program` with `args`, its output thrown away, the environment of
+// this process plus `extraEnv` ("NAME=value" entries, which win), in
+// `workDir` when given; its process id, or -1.
+inline pid_t StartChild(const QString &program, const QStringList &args, const QStringList &extraEnv = {},
+                        const QString &workDir = QString()) {
   // Everything the child needs is made before the fork.
   detail::ChildVectors child(program, args, extraEnv);
   char *const *argv = child.argv.data();
   char *const *envp = child.envp.data();
   const QByteArray dir = workDir.toLocal8Bit();
-
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
-  if (pid < 0) return run;
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -97,84 +95,46 @@ inline ChildRun RunChild(const QString &program, const QStringList &args, const 
     execvpe(argv[0], argv, envp);
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for a child to end: `seconds` from `start` to its end, its peak memory.
+inline ChildRun WaitChild(pid_t pid, std::chrono::steady_clock::time_point start) {
+  ChildRun run;
   int status = 0;
   struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.maxRssMB = double(usage.ru_maxrss) / 1024.0;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
 
-// A program run until it printed a line on standard output: the time from
-// the fork to that line, which is what its user waits for, and its memory
-// then. The program may go on after the line (ending, freeing); that is
-// waited for but not timed.
-struct MarkedRun {
-  bool ok = false;           // the line came and the program exited with status 0
-  double seconds = 0;        // fork to the line
-  double rssMB = 0;          // resident memory when the line came
-  double peakRssMB = 0;      // peak resident memory up to the line
-};
+// Runs `program` as StartChild starts it, until it ends.
+inline ChildRun RunChild(const QString &program, const QStringList &args, const QStringList &extraEnv = {},
+                         const QString &workDir = QString()) {
+  const auto start = std::chrono::steady_clock::now();
+  return WaitChild(StartChild(program, args, extraEnv, workDir), start);
+}
 
-namespace detail {
-inline double statusMB(pid_t pid, const char *field) {
+// Resident memory ("VmRSS:") or its peak ("VmHWM:") of a running process, in MB.
+inline double ProcessMB(pid_t pid, const char *field) {
   QFile f(QStringLiteral("/proc/%1/status").arg(pid));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray &line : f.readAll().split('\n'))
     if (line.startsWith(field)) return line.mid(qsizetype(strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
   return 0;
 }
-} // namespace detail
 
-inline MarkedRun RunChildUntilLine(const QString &program, const QStringList &args, const QStringList &extraEnv,
-                                   const QByteArray &line) {
-  detail::ChildVectors child(program, args, extraEnv);
-  char *const *argv = child.argv.data();
-  char *const *envp = child.envp.data();
-
-  MarkedRun run;
-  int out[2];
-  if (pipe(out) != 0) return run;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(out[0]);
-    close(out[1]);
-    return run;
-  }
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 2);
-    }
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  close(out[1]);
-  QByteArray seen;
-  bool marked = false;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    seen.append(buf, n);
-    if (!marked && seen.contains(line)) {
-      marked = true;
-      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      run.rssMB = detail::statusMB(pid, "VmRSS:");
-      run.peakRssMB = detail::statusMB(pid, "VmHWM:");
-    }
-  }
-  close(out[0]);
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return run;
-  run.ok = marked && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+// The minor page faults of a running process so far.
+inline double MinorFaults(pid_t pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray stat = f.readAll();
+  // After the program's name in brackets: state, ppid, pgrp, session, tty,
+  // tpgid, flags, then the minor faults.
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 7 ? fields[7].toDouble() : 0;
 }
 
 // The machine's load average over the last minute, now; -1 when unknown.

@@ -9,10 +9,16 @@
 // and walked through.
 // The keystroke and card switch benchmarks are what the user feels: a real
 // key event handed to the window as the window system hands it over
-// (QTest::keyClick on the window), timed until the program is idle again,
-// the list and editor repainted. Each reports the median of its runs.
+// (through the X server under X11, else QTest::keyClick on the window).
+// A filter keystroke is timed until the window's last drawing in answer to
+// it, as a second X client hears the X server draw (bench/xwatch.h): the
+// drawing that is not followed by another within kQuietMs. The card switch
+// is timed until the program is idle again, the list and editor repainted,
+// and the X server has drawn what it was sent. Each reports the median of
+// its runs. The first letter after the open, in a program that has just
+// opened the file, is program_bench's.
 // Run it under a window system (bench/run-all.sh uses Xvfb); without one it
-// runs offscreen.
+// runs offscreen and a keystroke is timed until the program is idle.
 // Targets: one keystroke in the filter within 16 ms; Down in the list to the
 // next card within 5 ms.
 
@@ -40,18 +46,25 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,30 +164,79 @@ PaintWatch *paints = nullptr;
 
 XServer *xserver = nullptr;
 
-// Notes when the pixels of the first repaint of the list after a key are on
-// the screen: the window's repaint (painting every widget due, then handing
-// the image to the window system) ends, and the X server has drawn it.
-class PixelsWatch : public QObject {
+#if QEL_BENCH_X11
+// A drawing that comes more than this after the one before it is no longer
+// taken as part of the answer to a key: a deferred part (the list first, the
+// card later, the list laid out in batches) comes well within it, a caret's
+// blink (every half second, started anew by each key) after it.
+constexpr double kQuietMs = 250;
+
+// The drawing into the main window as the X server does it, heard by a
+// second X client on a thread of its own: each drawing is timed when it is
+// heard, while this thread runs the program.
+class DrawingHeard {
 public:
-  QElapsedTimer clock;
-  double first = -1;
-  void start() {
-    first = -1;
-    clock.start();
-  }
-  bool eventFilter(QObject *o, QEvent *e) override {
-    if (e->type() != QEvent::UpdateRequest || !clock.isValid()) return QObject::eventFilter(o, e);
-    o->removeEventFilter(this);
-    QCoreApplication::sendEvent(o, e);
-    o->installEventFilter(this);
-    if (first < 0 && paints && paints->first >= 0) {
-      if (xserver) xserver->roundTrip();
-      first = double(clock.nsecsElapsed()) / 1e6;
-    }
+  bool start(xcb_window_t window) {
+    if (!x_.open()) return false;
+    x_.hearDrawing(window);
+    thread_ = std::thread([this] { listen(); });
+    sync();
     return true;
   }
+  ~DrawingHeard() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    x_.mark();
+    thread_.join();
+  }
+  // Until every drawing the X server did before has been heard; the count
+  // of drawings then (the first one after is drawnAfter()).
+  int sync() {
+    std::unique_lock<std::mutex> lock(m_);
+    const int marks = marks_;
+    x_.mark();
+    cv_.wait(lock, [&] { return marks_ > marks; });
+    first_ = bench::Moment{};
+    return drawings_;
+  }
+  int drawings() {
+    std::lock_guard<std::mutex> lock(m_);
+    return drawings_;
+  }
+  bench::Moment lastDrawn() {
+    std::lock_guard<std::mutex> lock(m_);
+    return last_;
+  }
+  bench::Moment drawnAfterSync() {
+    std::lock_guard<std::mutex> lock(m_);
+    return first_;
+  }
+
+private:
+  void listen() {
+    bench::XWatch::Event e;
+    while (!stop_ && x_.wait(e)) {
+      std::lock_guard<std::mutex> lock(m_);
+      if (e.kind == bench::XWatch::Event::Drawn) {
+        ++drawings_;
+        last_ = e.at;
+        if (first_ == bench::Moment{}) first_ = e.at;
+      } else if (e.kind == bench::XWatch::Event::Marked) {
+        ++marks_;
+        cv_.notify_all();
+      }
+    }
+  }
+  bench::XWatch x_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex m_;
+  std::condition_variable cv_;
+  int drawings_ = 0, marks_ = 0;
+  bench::Moment last_{}, first_{};
 };
-PixelsWatch *pixels = nullptr;
+DrawingHeard *heard = nullptr;
+#endif
 
 // One key pressed and released on the main window, as the window system hands
 // it over (the focus widget gets it, shortcuts first), until the program is
@@ -183,7 +245,6 @@ double keyToIdle(Qt::Key key) {
   QElapsedTimer t;
   t.start();
   if (paints) paints->start();
-  if (pixels) pixels->start();
   const bool throughServer = xserver && xserver->send(world->window->windowHandle(), key);
   if (!throughServer) QTest::keyClick(world->window->windowHandle(), key);
   // The key comes back from the server: wait until its release was handled, then until the program is idle.
@@ -205,6 +266,66 @@ double keyToIdle(Qt::Key key) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
+// A key's answer as the X server draws it: from the key's sending to the
+// first and to the last drawing (ms), -1 when nothing was drawn.
+struct Answer {
+  double first = -1, last = -1;
+};
+
+// One key through the X server to the main window, the program run until
+// the window has drawn nothing for kQuietMs; without an X server to hear,
+// the key until the program is idle (first and last alike).
+Answer keyToLastDrawing(Qt::Key key) {
+  Answer answer;
+#if QEL_BENCH_X11
+  if (heard && xserver) {
+    // Everything drawn before the key is done and heard.
+    idle();
+    xserver->roundTrip();
+    const int before = heard->sync();
+    if (paints) paints->start();
+    const bench::Moment sent = std::chrono::steady_clock::now();
+    xserver->send(world->window->windowHandle(), key);
+    QTimer wake;  // the loop below looks at the clock at least this often
+    wake.start(1);
+    for (;;) {
+      const bench::Moment now = std::chrono::steady_clock::now();
+      const int drawn = heard->drawings();
+      const bench::Moment from = drawn > before ? std::max(sent, heard->lastDrawn()) : sent;
+      if (bench::MillisecondsBetween(from, now) >= kQuietMs || bench::MillisecondsBetween(sent, now) > 60000) break;
+      QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    if (heard->drawings() > before) {
+      answer.first = bench::MillisecondsBetween(sent, heard->drawnAfterSync());
+      answer.last = bench::MillisecondsBetween(sent, heard->lastDrawn());
+    }
+    return answer;
+  }
+#endif
+  answer.first = answer.last = keyToIdle(key);
+  return answer;
+}
+
+// The drawings heard in the `ms` after a key's answer ended: none, unless
+// the program draws part of its answer later than kQuietMs after the rest
+// (the caret does not blink here, see main), which the figures would miss.
+int drawingsAfterTheAnswer(double ms) {
+#if QEL_BENCH_X11
+  if (heard) {
+    const int before = heard->drawings();
+    QTimer wake;
+    wake.start(1);
+    QElapsedTimer t;
+    t.start();
+    while (double(t.nsecsElapsed()) / 1e6 < ms)
+      QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return heard->drawings() - before;
+  }
+#endif
+  (void)ms;
+  return 0;
+}
+
 void setFilter(const QString &text) {
   world->window->e_record->setText(text);
   idle();
@@ -222,36 +343,38 @@ void reportMedian(benchmark::State &state, std::vector<double> &ms) {
   bench::ReportLoad(state);
 }
 
-// One keystroke in the filter: from `from`, the key `key` is typed in the
-// filter edit (a letter, Backspace, or Esc which clears it), timed until the
-// list, the status bar and the first card's body are repainted and the
-// list's batched layout is done (median_ms), until the list is first
-// repainted (first_repaint_median_ms: what the user sees), and the longest
-// wait between two of the list's repaints (longest_frame_median_ms).
-// Watches the list's paints and the window's repaints while it lives.
+// The list's paints watched while it lives (the first repaint of the list
+// and the longest wait between two of them, inside the program).
 struct Watching {
   PaintWatch watch;
-  PixelsWatch shown;
   QWidget *viewport = world->window->lw_List->viewport();
   Watching() {
     paints = &watch;
-    pixels = &shown;
     viewport->installEventFilter(&watch);
-    world->window->installEventFilter(&shown);
-    world->window->windowHandle()->installEventFilter(&shown);
   }
   ~Watching() {
     viewport->removeEventFilter(&watch);
-    world->window->removeEventFilter(&shown);
-    world->window->windowHandle()->removeEventFilter(&shown);
     paints = nullptr;
-    pixels = nullptr;
   }
 };
 
+bool throughXServer() {
+#if QEL_BENCH_X11
+  return heard && xserver;
+#else
+  return false;
+#endif
+}
+
+// One keystroke in the filter: from `from`, the key `key` is typed in the
+// filter edit (a letter, Backspace, or Esc which clears it), timed until the
+// window's last drawing in answer to it (median_ms), until its first drawing
+// (first_drawing_median_ms), until the list is first repainted inside the
+// program (first_repaint_median_ms), and the longest wait between two of the
+// list's repaints (longest_frame_median_ms).
 void BM_FilterKeyToRepaint(benchmark::State &state, QString from, Qt::Key key, bool fromStart, bool whole) {
   setRules(fromStart, whole);
-  std::vector<double> ms, firstPaint, firstPixels, frames;
+  std::vector<double> ms, firstDrawing, firstPaint, frames;
   world->window->e_record->setFocus();
   Watching watching;
   for (auto _ : state) {
@@ -259,43 +382,51 @@ void BM_FilterKeyToRepaint(benchmark::State &state, QString from, Qt::Key key, b
     setFilter(from);
     world->window->e_record->end(false);
     state.ResumeTiming();
-    ms.push_back(keyToIdle(key));
+    const Answer answer = keyToLastDrawing(key);
+    if (answer.last < 0) {
+      state.SkipWithError("the key drew nothing");
+      break;
+    }
+    ms.push_back(answer.last);
+    firstDrawing.push_back(answer.first);
     if (watching.watch.first >= 0) firstPaint.push_back(watching.watch.first);
-    if (watching.shown.first >= 0) firstPixels.push_back(watching.shown.first);
     frames.push_back(watching.watch.longestGap);
   }
   state.counters["filtered"] = FilteredCards.Count();
+  state.counters["first_drawing_median_ms"] = median(firstDrawing);
   state.counters["first_repaint_median_ms"] = median(firstPaint);
-  state.counters["first_pixels_median_ms"] = median(firstPixels);
-  state.counters["first_pixels_max_ms"] = firstPixels.empty() ? 0 : *std::max_element(firstPixels.begin(), firstPixels.end());
-  state.counters["through_x_server"] = xserver && xserver->on();
+  state.counters["through_x_server"] = throughXServer();
   state.counters["longest_frame_median_ms"] = median(frames);
   reportMedian(state, ms);
   setRules(false, false);
   setFilter(QString());
 }
 
-// Every letter a-z typed into an empty filter, each timed from the key to the
-// first pixels of the new list on the screen (first_pixels: through the X
-// server under X11, else to the end of the window's repaint); then a
-// two-letter sequence, "e" then "r", the second key timed. Reports the
-// median of each letter over the runs, the slowest letter's median and the
-// worst single time, and the most page faults a letter took (median): fresh
-// blocks of memory fault once a page, slow on virtual machines.
+// Every letter a-z typed into an empty filter, each timed from the key to
+// the window's last drawing in answer to it (through the X server under X11,
+// else to the program idle again); then a two-letter sequence, "e" then "r",
+// the second key timed, and a second more listened to: a drawing then is one
+// the figures missed (drawings_after_the_answers). Reports the median of
+// each letter over the runs, the slowest letter's median and the worst
+// single time, the letters' first drawings, and the most page faults a
+// letter took (median): fresh blocks of memory fault once a page, slow on
+// virtual machines.
 void BM_FilterEveryLetter(benchmark::State &state) {
   setRules(false, false);
   world->window->e_record->setFocus();
-  Watching watching;
   std::vector<std::vector<double>> letters(26), faults(26);
-  std::vector<double> second, all;
+  std::vector<double> second, all, firsts;
   setFilter(QString());
   const double before = memoryMB("VmRSS:");
   restartPeak();
-  auto firstPixels = [&](Qt::Key key) {
-    keyToIdle(key);
-    const double ms = watching.shown.first >= 0 ? watching.shown.first : watching.watch.first;
-    all.push_back(ms);
-    return ms;
+  bool drew = true;
+  int late = 0;
+  auto lastDrawing = [&](Qt::Key key) {
+    const Answer answer = keyToLastDrawing(key);
+    drew = drew && answer.last >= 0;
+    all.push_back(answer.last);
+    firsts.push_back(answer.first);
+    return answer.last;
   };
   for (auto _ : state) {
     for (int l = 0; l < 26; ++l) {
@@ -303,14 +434,20 @@ void BM_FilterEveryLetter(benchmark::State &state) {
       setFilter(QString());
       const double faultsBefore = pageFaults();
       state.ResumeTiming();
-      letters[size_t(l)].push_back(firstPixels(Qt::Key(Qt::Key_A + l)));
+      letters[size_t(l)].push_back(lastDrawing(Qt::Key(Qt::Key_A + l)));
       faults[size_t(l)].push_back(pageFaults() - faultsBefore);
     }
     state.PauseTiming();
     setFilter(QString());
     state.ResumeTiming();
-    firstPixels(Qt::Key_E);
-    second.push_back(firstPixels(Qt::Key_R));
+    lastDrawing(Qt::Key_E);
+    second.push_back(lastDrawing(Qt::Key_R));
+    late += drawingsAfterTheAnswer(1000);
+  }
+  if (!drew) {
+    state.SkipWithError("a key drew nothing");
+    setFilter(QString());
+    return;
   }
   double worst = 0, sum = 0, mostFaults = 0;
   char worstLetter = '?';
@@ -328,9 +465,11 @@ void BM_FilterEveryLetter(benchmark::State &state) {
   state.counters["page_faults_most_of_a_letter"] = mostFaults;
   state.counters["slowest_letter"] = worstLetter;  // as its character code
   state.counters["letters_mean_of_medians_ms"] = sum / 26;
+  state.counters["first_drawing_median_ms"] = median(firsts);
   state.counters["second_letter_er_median_ms"] = median(second);
+  state.counters["drawings_after_the_answers"] = late;
   state.counters["worst_single_ms"] = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
-  state.counters["through_x_server"] = xserver && xserver->on();
+  state.counters["through_x_server"] = throughXServer();
   state.counters["cards"] = AllCards.Count();
   state.counters["rss_before_filtering_MB"] = before;
   state.counters["peak_rss_while_filtering_MB"] = memoryMB("VmHWM:");
@@ -341,54 +480,21 @@ void BM_FilterEveryLetter(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterEveryLetter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The first letter typed after the file was opened and its window shown:
-// each run opens the file anew, waits until the window is idle, and types
-// "e" (one of the commonest letters) into the empty filter, timed from the
-// key to the first pixels of the new list, with the page faults it took.
-// BM_FilterEveryLetter's 'e' is the same key typed later.
-void BM_FirstLetterAfterOpen(benchmark::State &state) {
-  setRules(false, false);
-  std::vector<double> ms, faults;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!openFile()) {
-      state.SkipWithError("the card file did not open");
-      return;
-    }
-    world->window->e_record->setFocus();
-    idle();
-    Watching watching;
-    const double faultsBefore = pageFaults();
-    state.ResumeTiming();
-    keyToIdle(Qt::Key_E);
-    ms.push_back(watching.shown.first >= 0 ? watching.shown.first : watching.watch.first);
-    faults.push_back(pageFaults() - faultsBefore);
-    state.PauseTiming();
-    setFilter(QString());
-    state.ResumeTiming();
-  }
-  state.counters["first_letter_median_ms"] = median(ms);
-  state.counters["first_letter_max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
-  state.counters["page_faults_median"] = median(faults);
-  state.counters["through_x_server"] = xserver && xserver->on();
-  state.counters["cards"] = AllCards.Count();
-  bench::ReportLoad(state);
-}
-BENCHMARK(BM_FirstLetterAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Eleven keys each: every key waits for the window to stay unchanged after it.
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, first_letter, QString(), Qt::Key_M, false, false)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, narrowing, QStringLiteral("ann"), Qt::Key_A, false, false)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, widening_backspace, QStringLiteral("anna"), Qt::Key_Backspace, false, false)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, esc_to_all_cards, QStringLiteral("anna k"), Qt::Key_Escape, false, false)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, from_start, QStringLiteral("m"), Qt::Key_E, true, false)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, whole_words, QStringLiteral("ann"), Qt::Key_A, false, true)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK_CAPTURE(BM_FilterKeyToRepaint, whole_words_from_start, QStringLiteral("notes"), Qt::Key_Space, true, true)
-    ->Unit(benchmark::kMillisecond)->MinTime(1);
+    ->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The filter alone, without the window: what the keystroke costs in the card store.
 void BM_FilterOnly(benchmark::State &state) {
@@ -576,6 +682,9 @@ int main(int argc, char **argv) {
   // As the program does at its start (its memory while filtering is measured here).
   KeepLargeBlocksApart();
   QApplication app(argc, argv);
+  // No caret blinking in the filter: every drawing heard is then an answer
+  // to a key, and a late part of an answer cannot pass for a blink.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
   benchmark::Initialize(&argc, argv);
 
   World w;
@@ -623,8 +732,15 @@ int main(int argc, char **argv) {
 
   XServer x;
   if (x.open()) xserver = &x;
+#if QEL_BENCH_X11
+  DrawingHeard drawing;
+  if (xserver && drawing.start(xcb_window_t(w.window->winId()))) heard = &drawing;
+#endif
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+#if QEL_BENCH_X11
+  heard = nullptr;
+#endif
   xserver = nullptr;
   w.window.reset();
   FilteredCards.Clear();

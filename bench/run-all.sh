@@ -8,32 +8,44 @@
 #                                     each (RTF, about 250 bytes with its header)
 #   bench/run-all.sh 5000 20000       other card counts (bodies of about 1 KB)
 #   BUILD_DIR=build-bench-x bench/run-all.sh
-#   BENCH_LOAD=8 bench/run-all.sh     the same with 8 busy processes beside it
-#                                     (a machine loaded to about its core count)
+#   BENCH_LOAD=8 bench/run-all.sh     the same beside `stress-ng --cpu 8` (a machine
+#                                     loaded to its core count: BENCH_LOAD=$(nproc))
 #   CARDS_DIR=/some/folder bench/run-all.sh
 #                                     keeps the card files the window benchmarks
 #                                     open there and takes them from there next time
+#   BENCH_DISPLAY=71 bench/run-all.sh the private X servers take the first free
+#                                     display from :71 on (else from :99 on)
 #
-# The open, the filter keystroke and the card switch are measured as the user
-# feels them, on the real program window under Xvfb: the program started with
-# the file until its window is shown (against `unzip -o` of the same file to
-# disk), and a key event through the window until the repaint is done.
-# A filter keystroke goes through the X server as a key event and is timed
-# until the X server has the new list's pixels, for every letter a-z.
+# What the user waits for is measured on the real program under Xvfb (no
+# window manager), watched from outside by a second X client that hears the
+# X server draw into the program's windows and reads their pixels
+# (bench/xwatch.h):
+#   - the open: from the program's start with the file until the X server
+#     shows its window as it settles (mapped, the titles and the first card's
+#     body painted), against `unzip -o` of the same file to disk;
+#   - the first letter after the open: typed into a program that has just
+#     opened the file, from the key until its last drawing in answer;
+#   - save on exit: from Enter on the question whether to save until the
+#     program's process has ended, against a whole `zip -9` process;
+#   - every filter keystroke, a-z in the window of a file opened once, from
+#     the key until the window's last drawing in answer.
 # Every comparison prints our time, the tool's time and ours / theirs
 # (medians of at least five runs: "ratio_median"; also of the means and of
 # the best times, "ratio" and "ratio_best").
-# Targets: open <= 1.2x unzip, save <= 1.2x zip -9, filter keystroke (the
-# first after the open too) <= 16 ms, card switch <= 5 ms, RTF to text >= 100
-# MB/s, memory of one process that opens 1,000,000 small cards, types, Finds
-# and switches cards <= 300 MB, Find across 100,000 cards (to the card found
-# painted) <= 0.3 s, Replace All (to its count painted) <= 2x unzip -p.
-# At the end a table gives each of these measures against
-# its goal (bench/bench-table.py, from the results kept as JSON under
-# $BUILD_DIR/results/, one folder a run with the load average during it):
-# beside this run's figures stand those of the quietest and of the most
-# loaded run kept there, each headed by its load average, so a run on a
-# quiet machine and one under load are read side by side.
+# Goals: open <= 1.0x unzip -o on a quiet machine and <= 1.2x beside
+# stress-ng; every filter keystroke (the first after the open too) <= 16 ms,
+# quiet and loaded; card switch <= 5 ms; RTF to text >= 100 MB/s; memory of
+# one process that opens 1,000,000 small cards, types, Finds and switches
+# cards <= 300 MB; Find across 100,000 cards (to the card found painted)
+# <= 0.3 s; Replace All (to its count painted) <= 1x unzip -p; save on exit
+# <= 0.5x zip -9.
+# At the end a table gives each of these measures against its goal
+# (bench/bench-table.py, from the results kept as JSON under
+# $BUILD_DIR/results/, one folder a run with the load average during it and
+# whether stress-ng ran beside it): beside this run's figures stand those of
+# the latest kept run of the other kind, so that a quiet run followed by a
+# loaded one prints both side by side:
+#   CARDS_DIR=/tmp/qel-cards bench/run-all.sh && CARDS_DIR=/tmp/qel-cards BENCH_LOAD=$(nproc) bench/run-all.sh
 # The card files are generated under the temporary folder at run time and
 # removed afterwards (kept in CARDS_DIR when given); the 1,000,000-card files
 # take about 300 MB there.
@@ -47,8 +59,10 @@ if [ ${#COUNTS[@]} -eq 0 ]; then
   BIG=1
 fi
 
-for tool in zip unzip xvfb-run; do
-  command -v "$tool" >/dev/null || { echo "run-all.sh: '$tool' is needed" >&2; exit 1; }
+tools=(zip unzip xvfb-run)
+if [ "${BENCH_LOAD:-0}" -gt 0 ]; then tools+=(stress-ng); fi
+for tool in "${tools[@]}"; do
+  command -v "$tool" >/dev/null || { echo "run-all.sh: '$tool' is needed (apt-get install $tool)" >&2; exit 1; }
 done
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQEL_TESTS=OFF -DQEL_BENCH=ON >/dev/null
@@ -61,7 +75,7 @@ CARDS_DIR=${CARDS_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/qel-bench-cards.XXXXXX")}
 mkdir -p "$CARDS_DIR"
 busy=()
 finish() {
-  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; fi
+  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}" 2>/dev/null || true; wait "${busy[@]}" 2>/dev/null || true; fi
   if [ -z "$KEEP_CARDS" ]; then rm -rf "$CARDS_DIR"; fi
 }
 trap finish EXIT
@@ -74,14 +88,12 @@ cardFile() {  # count, body size, big cards
   echo "$f"
 }
 
-# A machine loaded on purpose: busy processes beside the benchmarks.
+# A machine loaded on purpose: stress-ng's CPU workers beside the benchmarks.
 LOADED=""
 if [ "${BENCH_LOAD:-0}" -gt 0 ]; then
-  for _ in $(seq "$BENCH_LOAD"); do
-    yes >/dev/null &
-    busy+=($!)
-  done
-  LOADED=" with $BENCH_LOAD busy processes beside it"
+  stress-ng --cpu "$BENCH_LOAD" --quiet &
+  busy+=($!)
+  LOADED=" with stress-ng --cpu $BENCH_LOAD beside it"
 fi
 
 echo "Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start$LOADED"
@@ -97,7 +109,7 @@ json() { echo "--benchmark_out=$RESULTS/$1.json" --benchmark_out_format=json; }
 
 # Programs that show windows run on a private Xvfb display.
 onX() {
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' "$@"
+  QT_QPA_PLATFORM=xcb xvfb-run -a ${BENCH_DISPLAY:+-n "$BENCH_DISPLAY"} -s '-screen 0 1280x1024x24' "$@"
 }
 run() {
   echo "== $1 (${QEL_BENCH_CARDS} cards of about ${QEL_BENCH_BODY_SIZE} bytes)"
@@ -126,12 +138,12 @@ if [ "$BIG" = 1 ]; then
   export QEL_BENCH_CARDS=1000000 QEL_BENCH_BODY_SIZE=100 QEL_BENCH_BIG_CARDS=0
   echo
   echo "########## 1000000 cards of about 100 bytes of text"
-  # Open (with its peak memory) and save on exit.
-  runX program_bench --benchmark_filter='BM_OpenToWindowShown|BM_SaveOnExit'
-  # The first letter after the open, every letter, the other keystrokes,
-  # Down, a Find through every card, and the memory of all that.
+  # Open (with its peak memory), the first letter after it, and save on exit.
+  runX program_bench --benchmark_filter='BM_OpenToWindowShown|BM_FirstLetterAfterOpen|BM_SaveOnExit'
+  # Every letter, the other keystrokes, Down, a Find through every card,
+  # and the memory of all that.
   QEL_BENCH_FILE=$(cardFile 1000000 100 0) runX list_bench \
-    --benchmark_filter='BM_FirstLetterAfterOpen|BM_FilterEveryLetter|BM_FilterKeyToRepaint|BM_DownKeyToRepaint|BM_DownKeyStoringEdit|BM_FindEveryCard|BM_Memory'
+    --benchmark_filter='BM_FilterEveryLetter|BM_FilterKeyToRepaint|BM_DownKeyToRepaint|BM_DownKeyStoringEdit|BM_FindEveryCard|BM_Memory'
 fi
 
 echo
@@ -147,11 +159,14 @@ echo "Machine: load average $END_LOAD at the end"
 echo "$START_LOAD to $END_LOAD$LOADED" > "$RESULTS/load"
 echo
 echo "== The measures and their goals"
-# This run, then the quietest and the most loaded earlier run kept (by the
-# one-minute load average at their start).
-others=$(for d in "$(dirname "$RESULTS")"/*/; do
+# This run, then the latest earlier run kept of the other kind (quiet or
+# beside stress-ng); the folders are named by their start, so they sort in time.
+other=""
+for d in "$(dirname "$RESULTS")"/*/; do
   d=${d%/}
-  if [ "$d" != "$RESULTS" ] && [ -f "$d/load" ]; then echo "$(cut -d' ' -f1 "$d/load") $d"; fi
-done | sort -n | awk 'NR==1 {first=$2} {last=$2} END {if (first) print first; if (last && last != first) print last}')
+  if [ "$d" = "$RESULTS" ] || [ ! -f "$d/load" ]; then continue; fi
+  if grep -q stress-ng "$d/load"; then kind=loaded; else kind=quiet; fi
+  if { [ -n "$LOADED" ] && [ "$kind" = quiet ]; } || { [ -z "$LOADED" ] && [ "$kind" = loaded ]; }; then other=$d; fi
+done
 # shellcheck disable=SC2086
-python3 bench/bench-table.py "$RESULTS" $others
+python3 bench/bench-table.py "$RESULTS" $other
