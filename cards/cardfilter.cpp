@@ -1,6 +1,7 @@
 #include "cards/cardfilter.h"
 
 #include "platform/parallel.h"
+#include "platform/textfold.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,30 +21,6 @@ const CharSet &WordDelimiters() {
 }
 
 namespace {
-// One code unit upper-cased the filter's way; surrogates stay as they are.
-inline char16_t filterUpperUnit(char16_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
-  return QChar::isSurrogate(c) ? c : QChar(c).toUpper().unicode();
-}
-} // namespace
-
-QString FilterUpperCase(const QString &text) {
-  QString out = text;  // shares until a letter changes
-  const qsizetype n = text.size();
-  const QChar *in = text.constData();
-  QChar *w = nullptr;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = in[i].unicode();
-    const char16_t u = filterUpperUnit(c);
-    if (u != c) {
-      if (!w) w = out.data();
-      w[i] = QChar(u);
-    }
-  }
-  return out;
-}
-
-namespace {
 template <typename C>
 using TextView = std::basic_string_view<C>;
 
@@ -53,9 +30,9 @@ inline bool wholeWordAt(TextView<C> title, size_t at, size_t length) {
   return (at == 0 || title[at - 1] == C(' ')) && (at + length == title.size() || title[at + length] == C(' '));
 }
 
-// The filter rules on upper-cased text, of two bytes or of one byte a unit.
+// The filter rules on case-folded text, of two bytes or of one byte a unit.
 template <typename C>
-bool upperMatches(TextView<C> filter, TextView<C> title, FilterRules rules) {
+bool foldedMatches(TextView<C> filter, TextView<C> title, FilterRules rules) {
   // A position search finds nothing for nothing.
   if (filter.empty() || filter.size() > title.size()) return false;
   if (rules.fromStart) {
@@ -86,12 +63,12 @@ inline size_t findIn(TextView<char16_t> text, TextView<char16_t> what, size_t fr
 }
 } // namespace
 
-bool UpperTitleMatchesFilter(QStringView filter, QStringView title, FilterRules rules) {
-  return upperMatches(viewOf(filter), viewOf(title), rules);
+bool FoldedTitleMatchesFilter(QStringView filter, QStringView title, FilterRules rules) {
+  return foldedMatches(viewOf(filter), viewOf(title), rules);
 }
 
-bool TitleMatchesFilter(const QString &upperFilter, const QString &title, FilterRules rules) {
-  return UpperTitleMatchesFilter(upperFilter, FilterUpperCase(title), rules);
+bool TitleMatchesFilter(const QString &foldedFilter, const QString &title, FilterRules rules) {
+  return FoldedTitleMatchesFilter(foldedFilter, FoldCase(title), rules);
 }
 
 namespace {
@@ -353,12 +330,12 @@ bool TCardFilter::update(const TCrdList &all) {
   // that one byte a unit cannot hold.
   bool spliceText = removedAt.size() + toPlace.size() <= kMaxSplicedChanges && textValid_ &&
                     starts_.size() == moved.size() + 1;
-  std::vector<QString> uppers;
+  std::vector<QString> folded;
   for (quint32 e : toPlace) {
     if (!spliceText) break;
-    uppers.push_back(FilterUpperCase(entry(e).title));
+    folded.push_back(FoldCase(entry(e).title));
     if (!wide_)
-      for (QChar c : uppers.back()) spliceText &= c.unicode() < 0x100;
+      for (QChar c : folded.back()) spliceText &= c.unicode() < 0x100;
   }
   if (!spliceText) dropText();
   auto splice = [&](auto &text) {
@@ -373,7 +350,7 @@ bool TCardFilter::update(const TCrdList &all) {
     for (size_t i = 0; i < toPlace.size(); ++i) {
       const quint32 pos = placeInOrder(toPlace[i]);
       std::basic_string<C> units;
-      for (QChar c : uppers[i]) units.push_back(C(c.unicode()));
+      for (QChar c : folded[i]) units.push_back(C(c.unicode()));
       units.push_back(C(0));
       text.insert(starts_[pos], units);
       starts_.insert(starts_.begin() + pos, starts_[pos]);
@@ -597,9 +574,9 @@ void TCardFilter::buildText() {
     }
   });
   for (size_t k = 0; k < n; ++k) starts_[k + 1] += starts_[k];
-  // Upper-cased as FilterUpperCase does title by title (it keeps lengths),
-  // a NUL after each title, piece by piece side by side; one byte a unit
-  // while every unit fits in one.
+  // Case-folded as FoldCase does title by title (it keeps lengths), a NUL
+  // after each title, piece by piece side by side; one byte a unit while
+  // every unit fits in one.
   std::atomic<bool> wide{false};
   auto fill = [&](auto *text) {
     using C = std::remove_pointer_t<decltype(text)>;
@@ -609,14 +586,19 @@ void TCardFilter::buildText() {
         const QString &title = entry((*order_)[k]).title;
         const char16_t *t = reinterpret_cast<const char16_t *>(title.constData());
         C *w = text + starts_[k];
-        char16_t all = 0;
-        for (qsizetype i = 0, len = title.size(); i < len; ++i) {
-          const char16_t u = filterUpperUnit(t[i]);
-          all |= u;
-          w[i] = C(u);
+        if constexpr (sizeof(C) == 2) {
+          FoldCaseInto(t, size_t(title.size()), w);
+        } else {
+          // A surrogate is wider than a byte, so its pair is folded in the wide text.
+          char16_t all = 0;
+          for (qsizetype i = 0, len = title.size(); i < len; ++i) {
+            const char16_t u = FoldedUnit(t[i]);
+            all |= u;
+            w[i] = C(u);
+          }
+          if (all > 0xFF) wide = true;
         }
         w[title.size()] = 0;
-        if (sizeof(C) == 1 && all > 0xFF) wide = true;
       }
     });
   };
@@ -653,12 +635,12 @@ void TCardFilter::search(const std::basic_string<C> &text, std::basic_string_vie
   auto scan = [&](const TPositions *among, size_t from, size_t to, auto &hits) {
     if (among) {
       for (size_t k = from; k < to; ++k)
-        if (upperMatches(filter, titleAt((*among)[k]), rules)) hits.push_back((*among)[k]);
+        if (foldedMatches(filter, titleAt((*among)[k]), rules)) hits.push_back((*among)[k]);
       return;
     }
     if (rules.fromStart) {
       for (size_t pos = from; pos < to; ++pos)
-        if (upperMatches(filter, titleAt(quint32(pos)), rules)) hits.push_back(quint32(pos));
+        if (foldedMatches(filter, titleAt(quint32(pos)), rules)) hits.push_back(quint32(pos));
       return;
     }
     // One search over the titles' text; a hit is mapped to its title, and
@@ -761,8 +743,8 @@ void TCardFilter::Apply(const TCrdList &all, const QString &filterText, FilterRu
       RunInBackground([pool = pool_, count] { pool->prepare(count, PositionPool::kKeptLists); });
   }
 
-  const QString filter = FilterUpperCase(filterText);
-  // The upper-cased titles are made with the list, not at the first letter
+  const QString filter = FoldCase(filterText);
+  // The case-folded titles are made with the list, not at the first letter
   // typed: that keystroke must stay within a frame, while the few
   // milliseconds vanish in the opening of the file.
   if (!textValid_) buildText();

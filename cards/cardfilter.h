@@ -3,8 +3,8 @@
 // they are tested and measured on their own.
 //
 // TCardFilter rebuilds the filtered list from the all-cards list. It keeps
-// the sort order of the all-cards list and, from the first non-empty filter
-// on, the upper-cased titles between calls, so a keystroke in the filter costs one pass over the titles and no
+// the sort order of the all-cards list and the case-folded titles between
+// calls, so a keystroke in the filter costs one pass over the titles and no
 // sorting; the cache is checked against the list on every call and rebuilt
 // when cards were added, removed, renamed or reordered.
 
@@ -26,21 +26,18 @@ class PositionPool;
 // The characters that may stand before and after a whole-word match: the space.
 const CharSet &WordDelimiters();
 
-// Upper-cases letter by letter (simple case mapping), so the text keeps its
-// length and positions: "ß" stays, every accented Latin letter is upper-cased.
-QString FilterUpperCase(const QString &text);
-
 struct FilterRules {
   bool fromStart = false;   // "Filter from Start"
   bool wholeWords = false;  // "Filter whole words"
 };
 
-// Whether `title` passes the filter. `upperFilter` is already upper-cased
-// (FilterUpperCase); the title is upper-cased here. Whole words are words
-// between WordDelimiters() or the ends of the title, as FindWholeWord finds them.
-bool TitleMatchesFilter(const QString &upperFilter, const QString &title, FilterRules rules);
-// The same for a title that is upper-cased already.
-bool UpperTitleMatchesFilter(QStringView upperFilter, QStringView upperTitle, FilterRules rules);
+// Whether `title` passes the filter, letter case aside (FoldCase,
+// platform/textfold.h). `foldedFilter` is case-folded already; the title is
+// folded here. Whole words are words between WordDelimiters() or the ends
+// of the title, as FindWholeWord finds them.
+bool TitleMatchesFilter(const QString &foldedFilter, const QString &title, FilterRules rules);
+// The same for a title that is case-folded already.
+bool FoldedTitleMatchesFilter(QStringView foldedFilter, QStringView foldedTitle, FilterRules rules);
 
 // Incremental search in a list of titles: from `start`, the first title that
 // begins with `search`, ASCII letters compared upper-cased. After the last
@@ -57,7 +54,7 @@ class TCardFilter {
 public:
   // The revision of the card list the last Apply worked on (0: none yet).
   quint64 SeenRevision() const { return seenRevision_; }
-  // `out` := the cards of `all` whose titles pass `filterText` (upper-cased
+  // `out` := the cards of `all` whose titles pass `filterText` (case-folded
   // here), in `order`. An empty filter passes every card.
   void Apply(const TCrdList &all, const QString &filterText, FilterRules rules, TListOrder order, TCrdList &out);
   // Forgets the cached titles and order (they are also checked on every Apply).
@@ -83,7 +80,7 @@ private:
   quint32 placeInOrder(quint32 entry);
   void buildText();
   void dropText();
-  // The list positions whose titles in `text` pass `filter` (upper-cased, of
+  // The list positions whose titles in `text` pass `filter` (case-folded, of
   // the text's width): of the last passed when `narrows`, else of all.
   template <typename C>
   void search(const std::basic_string<C> &text, std::basic_string_view<C> filter, bool narrows, FilterRules rules,
@@ -102,10 +99,10 @@ private:
   std::shared_ptr<TPositions> order_ = std::make_shared<TPositions>();
   bool orderValid_ = false;
   TListOrder orderKind_ = TListOrder::ByTitle;
-  // The upper-cased titles in list order, each followed by a NUL, and where
+  // The case-folded titles in list order, each followed by a NUL, and where
   // each begins (one more at the end): one search runs over all titles. One
-  // byte a unit while every upper-cased title fits in Latin-1 (half the
-  // memory and the reading), else two.
+  // byte a unit while every folded title fits in Latin-1 (half the memory
+  // and the reading), else two.
   std::string text8_;
   std::u16string text16_;
   bool wide_ = false;

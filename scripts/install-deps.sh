@@ -30,9 +30,12 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # .ci/run runs the tests a second time under a locale with a decimal comma
-# and translated system messages.
-locale=de_DE.UTF-8
-if [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" != UTF-8 ]; then
-  echo "Generating the locale $locale"
-  $SUDO localedef -i de_DE -f UTF-8 "$locale"
-fi
+# and translated system messages; tests of the title order and of letter
+# case run under the languages whose alphabets differ (Swedish, Czech,
+# Turkish, French).
+for locale in de_DE sv_SE cs_CZ tr_TR fr_FR; do
+  if [ "$(LC_ALL=$locale.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    echo "Generating the locale $locale.UTF-8"
+    $SUDO localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+  fi
+done

@@ -1,4 +1,5 @@
 #include "cards/cardfilter.h"
+#include "platform/textfold.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -42,26 +43,19 @@ TEST(TitleFilter, FromStartAndWholeWordsTable) {
       {"ANN", "ANNA JO ANN", true, true, true, false},  // only position 1 counts with both on
       {"ANN", "JOANNE", true, false, false, false},
       {"ANN", "BOB", false, false, false, false},
-      {"ann", "Ann Smith", true, true, true, true},     // letters compared upper-cased
+      {"ann", "Ann Smith", true, true, true, true},     // letters compared case aside
       {"JO ANN", "JO ANN", true, true, true, true},
       {"ÉMILE", "émile zola", true, true, true, true},  // accented letters of the code page too
-      {"STRASSE", "straße", false, false, false, false},  // upper-casing keeps the length
+      {"STRASSE", "straße", false, false, false, false},  // folding keeps the length
   };
   for (const Case &c : cases) {
-    const QString filter = FilterUpperCase(QString::fromUtf8(c.filter));
+    const QString filter = FoldCase(QString::fromUtf8(c.filter));
     const QString title = QString::fromUtf8(c.title);
     EXPECT_EQ(TitleMatchesFilter(filter, title, {false, false}), c.anywhere) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {true, false}), c.fromStart) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {false, true}), c.wholeWord) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {true, true}), c.wholeWordFromStart) << c.filter << " / " << c.title;
   }
-}
-
-TEST(TitleFilter, UpperCaseKeepsPositions) {
-  EXPECT_EQ(FilterUpperCase(QStringLiteral("abc äöü ßéÿ")), QStringLiteral("ABC ÄÖÜ ßÉŸ"));
-  const QString s = QStringLiteral("no change");
-  EXPECT_EQ(FilterUpperCase(QStringLiteral("NO CHANGE 12")), QStringLiteral("NO CHANGE 12"));
-  EXPECT_EQ(FilterUpperCase(s).size(), s.size());
 }
 
 TEST(TitleFilter, PrefixSearchStartWrapAndAsciiCase) {
@@ -155,10 +149,11 @@ TEST(TitleFilter, AgreesWithTheStringRoutines) {
     const int plain = PosFrom(filter, title, false, 1);
     const int whole = FindWholeWord(filter, title, WordDelimiters());
     const std::string at = "[" + filter.toStdString() + "] in [" + title.toStdString() + "]";
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {false, false}), plain > 0) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {true, false}), plain == 1) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {false, true}), whole > 0) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {true, true}), whole == 1) << at;
+    const QString folded = FoldCase(filter);
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {false, false}), plain > 0) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {true, false}), plain == 1) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {false, true}), whole > 0) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {true, true}), whole == 1) << at;
   }
 }
 
@@ -227,9 +222,9 @@ TEST(CardFilter, TitleOrderEqualsAStableSortOnFoldedTitles) {
     ASSERT_EQ(out.Ptr(i), all.Ptr(expected[size_t(i)])) << i << " " << out.Strings(i).toStdString();
 }
 
-// The upper-cased titles are made only once a filter needs them: a list shown
+// The case-folded titles are made only once a filter needs them: a list shown
 // unfiltered, then changed a little or a lot, filters as a fresh filter does.
-TEST(CardFilter, UpperCasedTitlesMadeLateFollowListChanges) {
+TEST(CardFilter, FoldedTitlesMadeLateFollowListChanges) {
   TCrdList all;
   for (int i = 0; i < 200; ++i) all.AddCrd(titled(QStringLiteral("card %1 ann").arg(i % 37)));
   for (int changes : {1, 40}) {
@@ -250,10 +245,10 @@ TEST(CardFilter, UpperCasedTitlesMadeLateFollowListChanges) {
       TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, every);
       QStringList expected;
       for (const QString &t : titlesOf(every))
-        if (filter.isEmpty() || TitleMatchesFilter(FilterUpperCase(filter), t, {})) expected << t;
+        if (filter.isEmpty() || TitleMatchesFilter(FoldCase(filter), t, {})) expected << t;
       ASSERT_EQ(titlesOf(out), expected) << changes << " " << filter.toStdString();
     }
-    // A filter typed before the changes keeps its upper-cased titles, which
+    // A filter typed before the changes keeps its case-folded titles, which
     // the next few changes are spliced into.
     kept.Apply(all, QStringLiteral("x"), {}, TListOrder::ByTitle, out);
     all.SetString(0, QStringLiteral("ännchen"));
@@ -317,8 +312,8 @@ TEST(CardFilter, ListsHandedOutStayAsTheyWere) {
   EXPECT_THROW(everything.Strings(4), std::out_of_range);
 }
 
-// A list large enough to be sorted and upper-cased in pieces side by side
-// orders and filters as the plain definitions do; its upper-cased titles are
+// A list large enough to be sorted and case-folded in pieces side by side
+// orders and filters as the plain definitions do; its case-folded titles are
 // held one byte a unit until a title that needs two joins (spliced in or made
 // anew), and a filter with a wider letter then finds it.
 TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
@@ -354,7 +349,7 @@ TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
     }
     QStringList passed;
     for (const QString &t : every)
-      if (TitleMatchesFilter(FilterUpperCase(filter), t, rules)) passed << t;
+      if (TitleMatchesFilter(FoldCase(filter), t, rules)) passed << t;
     ASSERT_EQ(titlesOf(out), passed) << filter.toStdString() << rules.fromStart << rules.wholeWords;
   };
   for (FilterRules rules : {FilterRules{}, FilterRules{true, false}, FilterRules{false, true}})
@@ -396,7 +391,7 @@ TEST(CardFilter, ListsSearchedInPiecesPassWhatEachTitlePasses) {
       filter.Apply(all, text, rules, TListOrder::ByCreated, out);
       QStringList passed;
       for (const QString &t : inOrder)
-        if (text.isEmpty() || TitleMatchesFilter(FilterUpperCase(text), t, rules)) passed << t;
+        if (text.isEmpty() || TitleMatchesFilter(FoldCase(text), t, rules)) passed << t;
       ASSERT_EQ(titlesOf(out), passed) << text.toStdString() << rules.fromStart << rules.wholeWords;
       if (handedOut.size() < 3) handedOut.emplace_back(out, passed);
     }
@@ -436,7 +431,7 @@ TEST(CardFilter, TheFirstLetterOnALargeListWritesToBlocksMadeBeforehand) {
   EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
   QStringList passed;
   for (const QString &t : inOrder)
-    if (TitleMatchesFilter(QStringLiteral("O"), t, {})) passed << t;
+    if (TitleMatchesFilter(QStringLiteral("o"), t, {})) passed << t;
   EXPECT_EQ(titlesOf(out), passed);
   EXPECT_GT(passed.size(), n / 4);
 }

@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
   // quietly stay in "C" while Qt follows the name, and a run meant to prove
   // the program under that locale would prove nothing.
   if (const char *wanted = ::getenv("LC_ALL"); wanted && *wanted && !std::setlocale(LC_ALL, "")) {
-    std::fprintf(stderr, "The locale %s is not installed (scripts/install-deps.sh installs de_DE.UTF-8).\n", wanted);
+    std::fprintf(stderr, "The locale %s is not installed (scripts/install-deps.sh installs the locales the tests run under).\n", wanted);
     return 2;
   }
 
