@@ -234,6 +234,10 @@ private:
 
 size_t TCardFilter::KeptPositions() const { return pool_ ? pool_->held() : 0; }
 
+TCardFilter::TCardFilter(const TCollation &collation) : collation_(&collation) {
+  RunInBackground([c = collation_] { c->Prepare(); });
+}
+
 PositionPool &TCardFilter::pool() {
   if (!pool_) pool_ = std::make_shared<PositionPool>();
   return *pool_;
@@ -367,10 +371,10 @@ bool TCardFilter::update(const TCrdList &all) {
   return true;
 }
 
-bool TCardFilter::before(quint32 a, quint32 b, const QString &foldedB) const {
+bool TCardFilter::before(quint32 a, quint32 b) const {
   if (orderKind_ == TListOrder::ByTitle) {
-    const QString foldedA = entry(a).title.toCaseFolded();
-    if (foldedA != foldedB) return foldedA < foldedB;
+    const int c = collation_->Compare(entry(a).title, entry(b).title);
+    if (c != 0) return c < 0;
   } else {
     const TDateTime ca = entry(a).card->Created, cb = entry(b).card->Created;
     if (ca != cb) return ca < cb;
@@ -379,11 +383,10 @@ bool TCardFilter::before(quint32 a, quint32 b, const QString &foldedB) const {
 }
 
 quint32 TCardFilter::placeInOrder(quint32 e) {
-  const QString folded = orderKind_ == TListOrder::ByTitle ? entry(e).title.toCaseFolded() : QString();
   // The filtered list handed out may share the order: a change goes into a copy.
   if (order_.use_count() > 1) order_ = std::make_shared<TPositions>(*order_);
   TPositions &order = *order_;
-  auto at = std::partition_point(order.begin(), order.end(), [&](quint32 o) { return before(o, e, folded); });
+  auto at = std::partition_point(order.begin(), order.end(), [&](quint32 o) { return before(o, e); });
   const quint32 pos = quint32(at - order.begin());
   order.insert(at, e);
   return pos;
@@ -391,12 +394,15 @@ quint32 TCardFilter::placeInOrder(quint32 e) {
 
 namespace {
 
-// One title's sort key: the four case-folded units at the current depth
-// packed into one number that compares as they do. Sixteen bytes: a million
-// titles take 16 MB of keys and nothing else while they are sorted.
+// One title's sort key: four 16-bit units of what orders the titles at the
+// current depth (case-folded code units, the collation's primary weights,
+// or two bytes each of the collator's sort key) packed into one number that
+// compares as they do. Sixteen bytes: a million titles take 16 MB of keys
+// and nothing else while they are sorted.
 struct TitleKey {
   quint64 head;   // the four units at the current depth
-  quint32 rest;   // units left from the depth on, at most 5 (5: more than four)
+  quint16 rest;   // what follows them (see each way of packing)
+  quint16 flags;  // what the packing remembers about the title, not part of the order
   quint32 entry;
 };
 static_assert(sizeof(TitleKey) == 16);
@@ -407,25 +413,50 @@ inline bool keyLess(const TitleKey &a, const TitleKey &b) {
   return a.entry < b.entry;
 }
 
-// The unit at `i` of the case-folded title, read from the title itself.
-// Case folding maps every code point outside the surrogates to one unit,
-// whatever stands around it, so no folded copy of the titles is needed. A
-// title with surrogates (rare) is folded whole, as QString folds it.
-inline char16_t foldedUnit(const QString &title, const char16_t *t, size_t i) {
-  const char16_t u = t[i];
-  if (u < 0x80) return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
-  if (!QChar::isSurrogate(u)) return QChar::toCaseFolded(u);
-  return title.toCaseFolded().at(qsizetype(i)).unicode();
-}
-
-inline void packKey(const QString &title, TitleKey &key, size_t depth) {
+// The case-folded units at the depth; `rest`: the units left from the depth
+// on, at most 5 (5: more than four).
+inline void packFolded(const QString &title, TitleKey &key, size_t depth) {
   const char16_t *t = reinterpret_cast<const char16_t *>(title.constData());
   const size_t length = size_t(title.size());
   quint64 head = 0;
-  for (size_t i = depth; i < depth + 4; ++i) head = (head << 16) | (i < length ? foldedUnit(title, t, i) : 0u);
+  for (size_t i = depth; i < depth + 4; ++i)
+    head = (head << 16) | (i < length ? TCollation::CodeUnitFoldedAt(t, length, i) : 0u);
   key.head = head;
-  key.rest = quint32(std::min<size_t>(length > depth ? length - depth : 0, 5));
+  key.rest = quint16(std::min<size_t>(length > depth ? length - depth : 0, 5));
+  key.flags = 0;
 }
+
+// Two bytes of a sort key a unit, the high byte first; 0 past its end.
+// `rest` as for the folded units.
+inline void packBytes(std::string_view bytes, TitleKey &key, size_t depth) {
+  const size_t units = (bytes.size() + 1) / 2;
+  quint64 head = 0;
+  for (size_t i = depth; i < depth + 4; ++i) {
+    const size_t at = 2 * i;
+    const quint32 high = at < bytes.size() ? quint8(bytes[at]) : 0u;
+    const quint32 low = at + 1 < bytes.size() ? quint8(bytes[at + 1]) : 0u;
+    head = (head << 16) | (high << 8 | low);
+  }
+  key.head = head;
+  key.rest = quint16(std::min<size_t>(units > depth ? units - depth : 0, 5));
+  key.flags = 0;
+}
+
+// The collation's primary weights at the depth; `rest`: twice how many of
+// the four are known, plus 1 when the title goes on past them. `flags`:
+// kPlainTitle while every character packed so far (at this depth and the
+// ones before) is plain, kAlignedTitle while every character gave one weight
+// (so a deeper depth is packed from its character on).
+constexpr quint16 kPlainTitle = 1, kAlignedTitle = 2;
+inline void packWeights(const TCollation &collation, const QString &title, TitleKey &key, size_t depth) {
+  const bool deeper = depth > 0;
+  const TCollation::Weights w = collation.PackWeights(title, depth, !deeper || (key.flags & kAlignedTitle));
+  const bool plain = w.plain && (!deeper || (key.flags & kPlainTitle));
+  key.head = w.head;
+  key.rest = quint16(w.known * 2 + (w.more ? 1 : 0));
+  key.flags = quint16((plain ? kPlainTitle : 0) | (w.aligned ? kAlignedTitle : 0));
+}
+inline int knownWeights(const TitleKey &key) { return key.rest >> 1; }
 
 // The bucket of a key by its first unit: units below 256 each have their
 // own, the others share one per 256. Buckets follow the order of the keys.
@@ -451,16 +482,17 @@ void addTies(const TitleKey *keys, size_t from, size_t to, size_t depth, std::ve
   }
 }
 
-// Orders a run of keys packed at its depth and, one after another, the ties within it.
-template <typename TitleOf>
-void sortRun(const TitleOf &titleOf, TitleKey *keys, KeyRun first) {
+// Orders a run of keys packed at its depth and, one after another, the ties
+// within it; `pack(entry, key, depth)` packs a key anew at a deeper depth.
+template <typename Pack>
+void sortRun(const Pack &pack, TitleKey *keys, KeyRun first) {
   std::vector<KeyRun> runs{first};
   bool packed = true;
   while (!runs.empty()) {
     const KeyRun run = runs.back();
     runs.pop_back();
     if (!packed)
-      for (size_t k = run.from; k < run.to; ++k) packKey(titleOf(keys[k].entry), keys[k], run.depth);
+      for (size_t k = run.from; k < run.to; ++k) pack(keys[k].entry, keys[k], run.depth);
     packed = false;
     std::sort(keys + run.from, keys + run.to, keyLess);
     addTies(keys, run.from, run.to, run.depth, runs);
@@ -473,6 +505,218 @@ constexpr size_t kParallelTitles = 20000;
 // threads, so a thread the system holds back delays no others.
 constexpr size_t kTitlesPerPiece = 8192;
 
+// The keys of the entries [0, n), packed at depth 0 by `pack(k, key)`
+// (with `prefetch(k)` asked some titles ahead), dealt into `bucketCount`
+// buckets by `bucket(key)` (in the order of the keys) and each bucket
+// ordered by `sortBucket(b, keys, from, to)`, the buckets side by side, the
+// largest first. `bucketStart` tells where each bucket begins (one more at
+// the end).
+//
+// The keys are counted into their buckets, then each piece of titles
+// writes its keys straight to their places: no merging, and no memory
+// beyond the keys themselves.
+template <typename Prefetch, typename Pack, typename Bucket, typename SortBucket>
+std::unique_ptr<TitleKey[]> sortInBuckets(size_t n, size_t workers, size_t bucketCount, const Prefetch &prefetch,
+                                          const Pack &pack, const Bucket &bucket, const SortBucket &sortBucket,
+                                          std::vector<size_t> &bucketStart) {
+  const size_t pieces = std::max<size_t>(1, (n + kTitlesPerPiece - 1) / kTitlesPerPiece);
+  auto pieceKeys = [&](size_t p, auto &&use) {
+    const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
+    TitleKey key;
+    for (size_t k = from; k < to; ++k) {
+      if (k + kPrefetch < to) prefetch(k + kPrefetch);
+      key.entry = quint32(k);
+      pack(k, key);
+      use(key);
+    }
+  };
+  // How many keys of each piece fall into each bucket, then where they go.
+  std::vector<quint32> places(pieces * bucketCount, 0);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    quint32 *count = places.data() + p * bucketCount;
+    pieceKeys(p, [&](const TitleKey &key) { ++count[bucket(key)]; });
+  });
+  bucketStart.assign(bucketCount + 1, 0);
+  {
+    quint32 at = 0;
+    for (size_t b = 0; b < bucketCount; ++b) {
+      bucketStart[b] = at;
+      for (size_t p = 0; p < pieces; ++p) {
+        const quint32 count = places[p * bucketCount + b];
+        places[p * bucketCount + b] = at;
+        at += count;
+      }
+    }
+    bucketStart[bucketCount] = at;
+  }
+  // Left uninitialised: every key is written before it is read.
+  std::unique_ptr<TitleKey[]> keys(new TitleKey[n]);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    quint32 *place = places.data() + p * bucketCount;
+    pieceKeys(p, [&](const TitleKey &key) { keys[place[bucket(key)]++] = key; });
+  });
+  std::vector<quint32>().swap(places);
+  std::vector<size_t> buckets;
+  for (size_t b = 0; b < bucketCount; ++b)
+    if (bucketStart[b + 1] - bucketStart[b] > 0) buckets.push_back(b);
+  std::sort(buckets.begin(), buckets.end(), [&](size_t a, size_t b) {
+    return bucketStart[a + 1] - bucketStart[a] > bucketStart[b + 1] - bucketStart[b];
+  });
+  RunInParallel(buckets.size(), workers, [&](size_t i) {
+    sortBucket(buckets[i], keys.get(), bucketStart[buckets[i]], bucketStart[buckets[i] + 1]);
+  });
+  return keys;
+}
+
+// ---- titles in a collation
+
+// The titles of the entries, by entry.
+struct Titles {
+  const TCrdList::Item *items;
+  const QString &operator[](size_t e) const { return items[e].title; }
+};
+
+// Up to this many titles the collator compares them; more are ordered by
+// their sort keys, made once a title.
+constexpr size_t kFewTitles = 24;
+
+// Orders the keys [from, to) of the `titles` by their sort keys, made side by
+// side by `workers` threads; equal keys by entry. The keys are sorted a
+// unit of two bytes at a time, as the case-folded titles are.
+void sortBySortKeys(const TCollation &collation, const Titles &titles, TitleKey *keys,
+                    size_t from, size_t to, size_t workers) {
+  const size_t n = to - from;
+  // In entry order, so that the place of a key among them orders its ties.
+  std::sort(keys + from, keys + to, [](const TitleKey &a, const TitleKey &b) { return a.entry < b.entry; });
+  const size_t pieces = workers > 1 ? std::max<size_t>(1, (n + 1023) / 1024) : 1;
+  std::vector<std::string> bytes(pieces);
+  std::vector<size_t> at(n + 1, 0);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    const size_t a = n * p / pieces, b = n * (p + 1) / pieces;
+    for (size_t k = a; k < b; ++k) {
+      at[k] = bytes[p].size();
+      collation.AppendSortKey(titles[keys[from + k].entry], bytes[p]);
+    }
+  });
+  // One block of all keys, each found by where it begins.
+  std::string all;
+  {
+    size_t total = 0;
+    for (const std::string &b : bytes) total += b.size();
+    all.reserve(total);
+    for (size_t p = 0; p < pieces; ++p) {
+      const size_t base = all.size();
+      for (size_t k = n * p / pieces, e = n * (p + 1) / pieces; k < e; ++k) at[k] += base;
+      all += bytes[p];
+      std::string().swap(bytes[p]);
+    }
+    at[n] = all.size();
+  }
+  auto keyOf = [&](size_t k) { return std::string_view(all).substr(at[k], at[k + 1] - at[k]); };
+  std::vector<quint32> entries(n);
+  for (size_t k = 0; k < n; ++k) entries[k] = keys[from + k].entry;
+  // The keys now stand for the sort keys by their place k.
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> sorted = sortInBuckets(
+      n, workers, kTitleBuckets, [&](size_t k) { __builtin_prefetch(all.data() + at[k]); },
+      [&](size_t k, TitleKey &key) { packBytes(keyOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
+      [&](size_t, TitleKey *ks, size_t a, size_t b) {
+        if (b - a > 1)
+          sortRun([&](quint32 k, TitleKey &key, size_t depth) { packBytes(keyOf(k), key, depth); }, ks, KeyRun{a, b, 0});
+      },
+      bucketStart);
+  for (size_t k = 0; k < n; ++k) {
+    keys[from + k] = sorted[k];
+    keys[from + k].entry = entries[sorted[k].entry];
+  }
+}
+
+// Orders the keys [from, to) by the collation's comparison of their titles,
+// equal titles by entry.
+void sortFully(const TCollation &collation, const Titles &titles, TitleKey *keys, size_t from,
+               size_t to) {
+  if (to - from < 2) return;
+  auto byEntry = [](const TitleKey &a, const TitleKey &b) { return a.entry < b.entry; };
+  const QString &first = titles[keys[from].entry];
+  bool same = true;
+  for (size_t k = from + 1; k < to && same; ++k) same = titles[keys[k].entry] == first;
+  if (same) {
+    std::sort(keys + from, keys + to, byEntry);
+  } else if (to - from <= kFewTitles) {
+    std::sort(keys + from, keys + to, [&](const TitleKey &a, const TitleKey &b) {
+      const int c = collation.Compare(titles[a.entry], titles[b.entry]);
+      return c != 0 ? c < 0 : a.entry < b.entry;
+    });
+  } else {
+    sortBySortKeys(collation, titles, keys, from, to, 1);
+  }
+}
+
+// Orders a run of keys packed with the collation's weights at its depth,
+// and one after another the ties within it. Two keys whose known weights
+// differ are ordered by them; around a key with a weight the table cannot
+// tell, the keys that share its known weights are ordered by the collator;
+// keys with all weights the same (titles with the same letters) too.
+void sortWeightRun(const TCollation &collation, const Titles &titles, TitleKey *keys,
+                   KeyRun first) {
+  std::vector<KeyRun> runs{first};
+  std::vector<std::pair<size_t, size_t>> full;
+  bool packed = true;
+  while (!runs.empty()) {
+    const KeyRun run = runs.back();
+    runs.pop_back();
+    if (!packed)
+      for (size_t k = run.from; k < run.to; ++k) packWeights(collation, titles[keys[k].entry], keys[k], run.depth);
+    packed = false;
+    std::sort(keys + run.from, keys + run.to, keyLess);
+    // The ranges the collator orders. The keys that share the known weights
+    // of a key stand together; a range of fewer shared weights holds those of
+    // more, so a range found later swallows the ones within it.
+    full.clear();
+    for (size_t k = run.from; k < run.to; ++k) {
+      const int known = knownWeights(keys[k]);
+      if (known == 4) continue;
+      const quint64 mask = known == 0 ? 0 : ~quint64(0) << (64 - 16 * known);
+      const quint64 shared = keys[k].head & mask;
+      size_t lo = k, hi = k + 1;
+      while (lo > run.from && (keys[lo - 1].head & mask) == shared) --lo;
+      while (hi < run.to && (keys[hi].head & mask) == shared) ++hi;
+      while (!full.empty() && full.back().first >= lo) full.pop_back();
+      full.emplace_back(lo, hi);
+      k = hi - 1;
+    }
+    size_t f = 0;
+    for (size_t k = run.from; k < run.to;) {
+      if (f < full.size() && full[f].first == k) {
+        sortFully(collation, titles, keys, k, full[f].second);
+        k = full[f++].second;
+        continue;
+      }
+      size_t e = k + 1;
+      bool plain = keys[k].flags & kPlainTitle;
+      for (; e < run.to && keys[e].head == keys[k].head && keys[e].rest == keys[k].rest; ++e)
+        plain = plain && (keys[e].flags & kPlainTitle);
+      if (e - k > 1) {
+        if (keys[k].rest & 1)
+          runs.push_back(KeyRun{k, e, run.depth + 4});
+        else if (!plain)
+          sortFully(collation, titles, keys, k, e);  // the same weights to the end: accents decide
+        // (titles of plain characters with the same weights are equal: they stay by entry)
+      }
+      k = e;
+    }
+  }
+}
+
+// Buckets of the collation's keys: by the first weight (the heaviest share
+// the last but one), and the last for titles whose first weight the table
+// cannot tell.
+constexpr size_t kWeightBuckets = 1024;
+inline size_t weightBucketOf(const TitleKey &key) {
+  if (knownWeights(key) == 0) return kWeightBuckets;
+  return std::min<size_t>(size_t(key.head >> 48), kWeightBuckets - 1);
+}
+
 } // namespace
 
 void TCardFilter::sortByFoldedTitle() {
@@ -483,63 +727,72 @@ void TCardFilter::sortByFoldedTitle() {
   // comparison per step. The result is the order of QString's own comparison
   // of the case-folded titles (code unit by code unit, a shorter key first),
   // and equal keys keep file order.
-  //
-  // The keys are first dealt into buckets by their first unit (counted,
-  // then each piece of titles writes its keys straight to their places) and
-  // the buckets are sorted side by side: no merging, and no memory beyond
-  // the keys themselves.
   const size_t n = entryCount();
   const size_t workers = n >= kParallelTitles ? ParallelWorkers() : 1;
-  const size_t pieces = std::max<size_t>(1, (n + kTitlesPerPiece - 1) / kTitlesPerPiece);
-  auto titleOf = [this](quint32 e) -> const QString & { return entry(e).title; };
-  auto pieceKeys = [&](size_t p, auto &&use) {
-    const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
-    TitleKey key;
-    for (size_t k = from; k < to; ++k) {
-      if (k + kPrefetch < to) prefetchTitle(entry(quint32(k + kPrefetch)).title);
-      key.entry = quint32(k);
-      packKey(entry(quint32(k)).title, key, 0);
-      use(key);
-    }
-  };
-  // How many keys of each piece fall into each bucket, then where they go.
-  std::vector<quint32> places(pieces * kTitleBuckets, 0);
-  RunInParallel(pieces, workers, [&](size_t p) {
-    quint32 *count = places.data() + p * kTitleBuckets;
-    pieceKeys(p, [&](const TitleKey &key) { ++count[bucketOf(key)]; });
-  });
-  std::vector<size_t> bucketStart(kTitleBuckets + 1, 0);
-  {
-    quint32 at = 0;
-    for (size_t b = 0; b < kTitleBuckets; ++b) {
-      bucketStart[b] = at;
-      for (size_t p = 0; p < pieces; ++p) {
-        const quint32 count = places[p * kTitleBuckets + b];
-        places[p * kTitleBuckets + b] = at;
-        at += count;
-      }
-    }
-    bucketStart[kTitleBuckets] = at;
-  }
-  // Left uninitialised: every key is written before it is read.
-  std::unique_ptr<TitleKey[]> keys(new TitleKey[n]);
-  RunInParallel(pieces, workers, [&](size_t p) {
-    quint32 *place = places.data() + p * kTitleBuckets;
-    pieceKeys(p, [&](const TitleKey &key) { keys[place[bucketOf(key)]++] = key; });
-  });
-  std::vector<quint32>().swap(places);
-  // The buckets sorted side by side, the largest first.
-  std::vector<size_t> buckets;
-  for (size_t b = 0; b < kTitleBuckets; ++b)
-    if (bucketStart[b + 1] - bucketStart[b] > 1) buckets.push_back(b);
-  std::sort(buckets.begin(), buckets.end(), [&](size_t a, size_t b) {
-    return bucketStart[a + 1] - bucketStart[a] > bucketStart[b + 1] - bucketStart[b];
-  });
-  RunInParallel(buckets.size(), workers, [&](size_t i) {
-    sortRun(titleOf, keys.get(), KeyRun{bucketStart[buckets[i]], bucketStart[buckets[i] + 1], 0});
-  });
+  auto titleOf = [this](size_t e) -> const QString & { return entry(quint32(e)).title; };
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> keys = sortInBuckets(
+      n, workers, kTitleBuckets, [&](size_t k) { prefetchTitle(titleOf(k)); },
+      [&](size_t k, TitleKey &key) { packFolded(titleOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
+      [&](size_t, TitleKey *ks, size_t from, size_t to) {
+        if (to - from > 1)
+          sortRun([&](quint32 e, TitleKey &key, size_t depth) { packFolded(titleOf(e), key, depth); }, ks,
+                  KeyRun{from, to, 0});
+      },
+      bucketStart);
   TPositions &order = *order_;
   for (size_t k = 0; k < n; ++k) order[k] = keys[k].entry;
+}
+
+void TCardFilter::sortByCollation() {
+  // As the case-folded titles, four primary weights at a time; the collator
+  // itself is asked only where the weights cannot tell (see TCollation).
+  // Titles whose first character the table cannot tell go into a bucket
+  // of their own: ordered by the collator's sort keys, each is then placed
+  // among the others by its comparison with them. When they are many (the
+  // titles of a script the table does not hold), all titles are ordered by
+  // their sort keys.
+  const TCollation &collation = *collation_;
+  const size_t n = entryCount();
+  const size_t workers = n >= kParallelTitles ? ParallelWorkers() : 1;
+  const Titles titles{entries_ ? entries_->data() : nullptr};
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> keys = sortInBuckets(
+      n, workers, kWeightBuckets + 1, [&](size_t k) { prefetchTitle(titles[k]); },
+      [&](size_t k, TitleKey &key) { packWeights(collation, titles[k], key, 0); },
+      [](const TitleKey &key) { return weightBucketOf(key); },
+      [&](size_t b, TitleKey *ks, size_t from, size_t to) {
+        if (b < kWeightBuckets && to - from > 1) sortWeightRun(collation, titles, ks, KeyRun{from, to, 0});
+      },
+      bucketStart);
+  TPositions &order = *order_;
+  const size_t simple = bucketStart[kWeightBuckets];
+  const size_t complex = n - simple;
+  if (complex * 8 > n) {
+    sortBySortKeys(collation, titles, keys.get(), 0, n, workers);
+    for (size_t k = 0; k < n; ++k) order[k] = keys[k].entry;
+    return;
+  }
+  if (complex > kFewTitles)
+    sortBySortKeys(collation, titles, keys.get(), simple, n, workers);
+  else
+    sortFully(collation, titles, keys.get(), simple, n);
+  // Where each of them stands among the others.
+  std::vector<size_t> places(complex);
+  RunInParallel(complex, complex >= 64 ? workers : 1, [&](size_t c) {
+    const TitleKey &key = keys[simple + c];
+    places[c] = size_t(std::partition_point(keys.get(), keys.get() + simple, [&](const TitleKey &s) {
+                         const int cmp = collation.Compare(titles[s.entry], titles[key.entry]);
+                         return cmp != 0 ? cmp < 0 : s.entry < key.entry;
+                       }) -
+                       keys.get());
+  });
+  size_t out = 0, s = 0;
+  for (size_t c = 0; c < complex; ++c) {
+    while (s < places[c]) order[out++] = keys[s++].entry;
+    order[out++] = keys[simple + c].entry;
+  }
+  while (s < simple) order[out++] = keys[s++].entry;
 }
 
 void TCardFilter::sort(TListOrder order) {
@@ -547,7 +800,10 @@ void TCardFilter::sort(TListOrder order) {
   std::iota(order_->begin(), order_->end(), quint32(0));
   orderKind_ = order;
   if (order == TListOrder::ByTitle) {
-    sortByFoldedTitle();
+    if (collation_->CodeUnitOrder())
+      sortByFoldedTitle();
+    else
+      sortByCollation();
   } else {
     std::stable_sort(order_->begin(), order_->end(),
                      [&](quint32 a, quint32 b) { return entry(a).card->Created < entry(b).card->Created; });

@@ -6,10 +6,12 @@
 // the sort order of the all-cards list and the case-folded titles between
 // calls, so a keystroke in the filter costs one pass over the titles and no
 // sorting; the cache is checked against the list on every call and rebuilt
-// when cards were added, removed, renamed or reordered.
+// when cards were added, removed, renamed or reordered (a few changes are
+// placed into the order as the sort would place them).
 
 #include "cards/crd.h"
 #include "cards/strroutines.h"
+#include "platform/collation.h"
 
 #include <QString>
 #include <QStringView>
@@ -46,12 +48,15 @@ bool FoldedTitleMatchesFilter(QStringView foldedFilter, QStringView foldedTitle,
 int FindTitleByPrefix(const TCrdList &list, const QString &search, int start, bool wrap);
 
 enum class TListOrder {
-  ByTitle,    // by title without regard to case; equal titles keep file order
+  ByTitle,    // by title in the collation's order (case aside); equal titles keep file order
   ByCreated,  // by creation stamp, ascending; equal stamps keep file order
 };
 
 class TCardFilter {
 public:
+  // Titles are ordered by `collation` (the user's unless a test says
+  // otherwise), whose table is made beside the caller meanwhile.
+  explicit TCardFilter(const TCollation &collation = TCollation::User());
   // The revision of the card list the last Apply worked on (0: none yet).
   quint64 SeenRevision() const { return seenRevision_; }
   // `out` := the cards of `all` whose titles pass `filterText` (case-folded
@@ -74,8 +79,9 @@ private:
   bool update(const TCrdList &all);
   void sort(TListOrder order);
   void sortByFoldedTitle();
-  // Whether entry a stands before entry b in the order (`foldedB`: b's case-folded title).
-  bool before(quint32 a, quint32 b, const QString &foldedB) const;
+  void sortByCollation();
+  // Whether entry a stands before entry b in the order.
+  bool before(quint32 a, quint32 b) const;
   // Inserts the entry into order_; returns its position there.
   quint32 placeInOrder(quint32 entry);
   void buildText();
@@ -95,6 +101,7 @@ private:
   // The all-cards list's own items (its shared block), in all-cards order:
   // the filtered list shares them too, so no card is held more than once.
   TCrdList::SharedItems entries_;
+  const TCollation *collation_;
   // Entry indices in list order; shared with the unfiltered list handed out.
   std::shared_ptr<TPositions> order_ = std::make_shared<TPositions>();
   bool orderValid_ = false;

@@ -11,7 +11,7 @@ packages=(
   zip unzip p7zip-full libarchive-tools icoutils python3 pandoc unrtf poppler-utils
   xvfb xauth xdotool openbox x11-utils at-spi2-core dbus-daemon
   desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
-  locales libc-l10n
+  locales libc-l10n libicu-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <thread>
 #include <numeric>
@@ -184,9 +185,10 @@ TEST(CardFilter, ListChangesKeepTheOrderOfAFreshFilter) {
   }
 }
 
-// The title order equals a stable sort on the case-folded titles compared as
-// QStrings, for titles mixing case, accents, digits, letters outside the
-// Basic Multilingual Plane (some of them with case), lone surrogates, equal titles and long shared beginnings.
+// Under the C locale the title order equals a stable sort on the case-folded
+// titles compared as QStrings, for titles mixing case, accents, digits,
+// letters outside the Basic Multilingual Plane (some of them with case), lone
+// surrogates, equal titles and long shared beginnings.
 TEST(CardFilter, TitleOrderEqualsAStableSortOnFoldedTitles) {
   const QStringList pieces = {
       "a",  "A",   "b",    "Z",     "z",  "é",   "É",      "e",   "ß",   "SS",   "ss",      "1",   "10",
@@ -216,10 +218,73 @@ TEST(CardFilter, TitleOrderEqualsAStableSortOnFoldedTitles) {
                    [&](int a, int b) { return all.Strings(a).toCaseFolded() < all.Strings(b).toCaseFolded(); });
 
   TCrdList out;
-  TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, out);
+  TCardFilter(TCollation::ForLocale(QLocale::c())).Apply(all, QString(), {}, TListOrder::ByTitle, out);
   ASSERT_EQ(out.Count(), all.Count());
   for (int i = 0; i < out.Count(); ++i)
     ASSERT_EQ(out.Ptr(i), all.Ptr(expected[size_t(i)])) << i << " " << out.Strings(i).toStdString();
+}
+
+// In a language's collation the title order equals a stable sort by the
+// collation's comparison: for titles the table of primary weights orders
+// alone (also "ß" weighed as two letters, Czech "ch" and Danish "aa" as one),
+// titles it leaves to the collator (combining marks, Hungarian "dzs",
+// Chinese letters) at their beginning or further on, letters that differ in
+// accents or case only, and long shared beginnings; for a list sorted on
+// one thread and one sorted in pieces side by side, with few or many titles
+// the collator orders from their first letter on; and cards added and renamed
+// afterwards are placed where a fresh sort puts them.
+TEST(CardFilter, TitleOrderEqualsAStableSortByTheCollation) {
+  const QStringList pieces = {"a",  "A",  "ä",  "Ä",   "b",  "c",    "ch",      "Ch",  "č",    "h",   "i",   "ı",
+                              "İ",  "I",  "o",  "ö",   "ø",  "ß",    "ss",      "z",   "ž",    "é",   "e",   " ",
+                              "-",  "1",  "10", "2",   "я",  "Ж",    "\u0301",  "meeting ", "Meeting ", "notes ", "aa",
+                              "dz", "dzs", "gy"};
+  const QStringList wide = {"中", "文", "字"};
+  struct Run {
+    const char *locale;
+    int count;
+    int widePercent;  // titles beginning with a letter the table leaves to the collator
+  };
+  for (const Run run : {Run{"de_DE", 400, 0}, Run{"sv_SE", 400, 5}, Run{"cs_CZ", 30000, 3}, Run{"tr_TR", 30000, 0},
+                        Run{"da_DK", 2000, 0}, Run{"hu_HU", 2000, 0}, Run{"zh_CN", 30000, 60},
+                        Run{"de_DE", 30000, 20}}) {
+    const TCollation &collation = TCollation::ForLocale(QLocale(QString::fromLatin1(run.locale)));
+    QRandomGenerator rng(quint32(run.count + run.widePercent));
+    TCrdList all;
+    auto randomTitle = [&] {
+      QString t = int(rng.bounded(100)) < run.widePercent ? wide[int(rng.bounded(wide.size()))] : QString();
+      for (int k = 0, n = int(rng.bounded(7)); k < n; ++k) t += pieces[int(rng.bounded(pieces.size()))];
+      return t;
+    };
+    for (int i = 0; i < run.count; ++i) all.AddCrd(titled(randomTitle()));
+    for (int i = 0; i < run.count / 10; ++i) {
+      const QString t = all.Strings(int(rng.bounded(all.Count())));
+      all.AddCrd(titled(i % 2 ? t : t.toUpper()));
+    }
+    auto expected = [&] {
+      std::vector<int> order(size_t(all.Count()));
+      std::iota(order.begin(), order.end(), 0);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](int a, int b) { return collation.Compare(all.Strings(a), all.Strings(b)) < 0; });
+      QList<const TCrd *> cards;
+      for (int i : order) cards << all.Objects(i);
+      return cards;
+    };
+    auto cardsOf = [](const TCrdList &list) {
+      QList<const TCrd *> cards;
+      for (int i = 0; i < list.Count(); ++i) cards << list.Objects(i);
+      return cards;
+    };
+    TCardFilter kept(collation);
+    TCrdList out;
+    kept.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    ASSERT_EQ(cardsOf(out), expected()) << run.locale << " " << run.count;
+    for (int i = 0; i < 20; ++i) {
+      all.SetString(int(rng.bounded(all.Count())), randomTitle());
+      all.AddCrd(titled(randomTitle()));
+    }
+    kept.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    ASSERT_EQ(cardsOf(out), expected()) << run.locale << " " << run.count << " after changes";
+  }
 }
 
 // The case-folded titles are made only once a filter needs them: a list shown
@@ -313,8 +378,8 @@ TEST(CardFilter, ListsHandedOutStayAsTheyWere) {
 }
 
 // A list large enough to be sorted and case-folded in pieces side by side
-// orders and filters as the plain definitions do; its case-folded titles are
-// held one byte a unit until a title that needs two joins (spliced in or made
+// orders (in the user's collation) and filters as the plain definitions do;
+// its case-folded titles are held one byte a unit until a title that needs two joins (spliced in or made
 // anew), and a filter with a wider letter then finds it.
 TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
   const QStringList pieces = {"a", "B", "ann", "Anna ", "jo", " ", "é", "É", "ß", "meeting ", "#12", "z"};
@@ -327,9 +392,9 @@ TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
   }
   std::vector<int> expected(size_t(all.Count()));
   std::iota(expected.begin(), expected.end(), 0);
-  std::vector<QString> folded;
-  for (int i = 0; i < all.Count(); ++i) folded.push_back(all.Strings(i).toCaseFolded());
-  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+  const TCollation &collation = TCollation::User();
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](int a, int b) { return collation.Compare(all.Strings(a), all.Strings(b)) < 0; });
 
   TCardFilter kept;
   TCrdList out;
@@ -434,4 +499,90 @@ TEST(CardFilter, TheFirstLetterOnALargeListWritesToBlocksMadeBeforehand) {
     if (TitleMatchesFilter(QStringLiteral("o"), t, {})) passed << t;
   EXPECT_EQ(titlesOf(out), passed);
   EXPECT_GT(passed.size(), n / 4);
+}
+
+// ---- the title order in the user's locale, as set in the process's
+// environment: these tests run once more under each locale they know
+// (tests/cards/CMakeLists.txt) and, under any other, only where that locale
+// has rows of its own.
+
+namespace {
+
+struct Row {
+  QStringList titles;    // in file order
+  QStringList expected;  // in list order
+};
+
+// The rows of each language of the user's collation ("C" for the C locale).
+std::map<QString, std::vector<Row>> rowsByLanguage() {
+  const QStringList mixed = {"Zebra", "Öl", "Ozean", "äpfel", "Apfel", "Éclair", "Alpha"};
+  const QStringList issue = {"İzmir", "Sort me", "ılık", "Éclair", "istanbul", "äpfel", "Alpha", "Istanbul"};
+  const QStringList czech = {"hrad", "žena", "chata", "Cukr", "zima", "čaj", "Ivan"};
+  return {
+      // Accented capitals after Z, as their code units stand.
+      {"C",
+       {{mixed, {"Alpha", "Apfel", "Ozean", "Zebra", "äpfel", "Éclair", "Öl"}},
+        {issue, {"Alpha", "istanbul", "Istanbul", "Sort me", "äpfel", "Éclair", "İzmir", "ılık"}}}},
+      // "Ä" and "Ö" beside "A" and "O".
+      {"de",
+       {{mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}},
+        {issue, {"Alpha", "äpfel", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me"}}}},
+      // "Ä" and "Ö" after "Z"; "É" beside "E".
+      {"sv",
+       {{mixed, {"Alpha", "Apfel", "Éclair", "Ozean", "Zebra", "äpfel", "Öl"}},
+        {issue, {"Alpha", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me", "äpfel"}}}},
+      // "č" after "c", "ch" after "h", "ž" after "z".
+      {"cs",
+       {{czech, {"Cukr", "čaj", "hrad", "chata", "Ivan", "zima", "žena"}},
+        {mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}}}},
+      // "ı" and its capital "I" before "i" and its capital "İ".
+      {"tr",
+       {{issue, {"Alpha", "äpfel", "Éclair", "ılık", "Istanbul", "istanbul", "İzmir", "Sort me"}},
+        {{"İzmir", "ılık", "Istanbul", "istanbul", "Ivan", "Alpha"},
+         {"Alpha", "ılık", "Istanbul", "Ivan", "istanbul", "İzmir"}}}},
+      {"fr",
+       {{mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}},
+        {issue, {"Alpha", "äpfel", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me"}}}},
+  };
+}
+
+// The rows for the user's collation; none for a language without rows.
+std::vector<Row> userRows() {
+  const TCollation &user = TCollation::User();
+  const QString language = user.CodeUnitOrder() ? QStringLiteral("C") : user.LocaleName().section(u'_', 0, 0);
+  const auto rows = rowsByLanguage();
+  const auto it = rows.find(language);
+  return it == rows.end() ? std::vector<Row>() : it->second;
+}
+
+} // namespace
+
+TEST(TitleOrderInTheUserLocale, FollowsTheLocalesAlphabet) {
+  const std::vector<Row> rows = userRows();
+  if (rows.empty()) GTEST_SKIP() << "no rows for " << TCollation::User().LocaleName().toStdString();
+  for (const Row &row : rows) {
+    TCrdList all, out;
+    for (const QString &t : row.titles) all.AddCrd(titled(t));
+    TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    EXPECT_EQ(titlesOf(out), row.expected) << TCollation::User().LocaleName().toStdString();
+  }
+}
+
+// A card added, and one renamed, after the list was made stand where the
+// sort puts them: the list of the same titles.
+TEST(TitleOrderInTheUserLocale, AddedAndRenamedCardsStandWhereTheSortPutsThem) {
+  const std::vector<Row> rows = userRows();
+  if (rows.empty()) GTEST_SKIP() << "no rows for " << TCollation::User().LocaleName().toStdString();
+  for (const Row &row : rows) {
+    TCrdList all, out;
+    // All but the last title, the first of them under a name sorting first.
+    all.AddCrd(titled(QStringLiteral("0 renamed")));
+    for (qsizetype i = 1; i + 1 < row.titles.size(); ++i) all.AddCrd(titled(row.titles[i]));
+    TCardFilter filter;
+    filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    all.SetString(0, row.titles.first());
+    all.AddCrd(titled(row.titles.last()));
+    filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    EXPECT_EQ(titlesOf(out), row.expected) << TCollation::User().LocaleName().toStdString();
+  }
 }
