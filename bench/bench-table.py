@@ -137,6 +137,8 @@ def holds(folder):
 
 row('open 1,000,000 cards to the first painted window, against unzip -o', '<= 1.2x',
     ratio('program_bench-1000000', 'BM_OpenToWindowShown', 'unzip', 1.2))
+row('open 1,000,000 cards titled in German, French, Czech and Russian, sorted under de_DE, against unzip -o',
+    '<= 1.2x', ratio('program_bench-1000000-foreign', 'BM_OpenToWindowShown', 'unzip', 1.2))
 row('open 100,000 cards to the first painted window, against unzip -o', '<= 1.2x',
     ratio('program_bench-100000', 'BM_OpenToWindowShown', 'unzip', 1.2))
 row('filter at 1,000,000 cards: the first letter after the open, key to the first pixels', '<= 16 ms',
