@@ -160,6 +160,8 @@ void TCollation::Impl::makeTable() {
   ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
   ucol_setAttribute(primary, UCOL_CASE_LEVEL, UCOL_OFF, &status);
   const bool numeric = ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) == UCOL_ON;
+  // With a level of its own for letter case, no two texts that differ in it are equal.
+  const bool caseLevel = ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) == UCOL_ON;
   UCollationElements *elements = ucol_openElements(collator, nullptr, 0, &status);
   USet *contractions = uset_openEmpty();
   if (U_SUCCESS(status)) ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
@@ -200,7 +202,7 @@ void TCollation::Impl::makeTable() {
       if ((ce & 0xC0) == 0xC0) return false;  // the second half of a long weight
       if (ucol_primaryOrder(ce) != 0) weights.push_back(ucol_primaryOrder(ce));
     }
-    plain = count == 1 && common.size() == 2 && accents(text, length) == common;
+    plain = !caseLevel && count == 1 && common.size() == 2 && accents(text, length) == common;
     return bool(U_SUCCESS(s));
   };
 
