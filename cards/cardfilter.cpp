@@ -845,14 +845,20 @@ void TCardFilter::buildText() {
         if constexpr (sizeof(C) == 2) {
           FoldCaseInto(t, size_t(title.size()), w);
         } else {
-          // A surrogate is wider than a byte, so its pair is folded in the wide text.
+          // A surrogate is wider than a byte, so its pair is folded in the
+          // wide text. Once a title needs two bytes a unit, all are made anew
+          // that way: the pieces still to come stop here.
+          if (wide.load(std::memory_order_relaxed)) return;
           char16_t all = 0;
           for (qsizetype i = 0, len = title.size(); i < len; ++i) {
             const char16_t u = FoldedUnit(t[i]);
             all |= u;
             w[i] = C(u);
           }
-          if (all > 0xFF) wide = true;
+          if (all > 0xFF) {
+            wide = true;
+            return;
+          }
         }
         w[title.size()] = 0;
       }
