@@ -482,17 +482,31 @@ void addTies(const TitleKey *keys, size_t from, size_t to, size_t depth, std::ve
   }
 }
 
+// Packs the keys [from, to) anew at `depth` with `pack(entry, key, depth)`.
+// The titles lie across the heap in list order, not in the order of the
+// keys, so each key asks ahead of its turn where its title is
+// (`locate(entry)`) and, later, for the title itself (`fetch(entry)`).
+template <typename Pack, typename Locate, typename Fetch>
+void repack(TitleKey *keys, size_t from, size_t to, size_t depth, const Pack &pack, const Locate &locate,
+            const Fetch &fetch) {
+  for (size_t k = from; k < to; ++k) {
+    if (k + 2 * kPrefetch < to) locate(keys[k + 2 * kPrefetch].entry);
+    if (k + kPrefetch < to) fetch(keys[k + kPrefetch].entry);
+    pack(keys[k].entry, keys[k], depth);
+  }
+}
+
 // Orders a run of keys packed at its depth and, one after another, the ties
-// within it; `pack(entry, key, depth)` packs a key anew at a deeper depth.
-template <typename Pack>
-void sortRun(const Pack &pack, TitleKey *keys, KeyRun first) {
+// within it; `pack(entry, key, depth)` packs a key anew at a deeper depth
+// (see repack for `locate` and `fetch`).
+template <typename Pack, typename Locate, typename Fetch>
+void sortRun(const Pack &pack, const Locate &locate, const Fetch &fetch, TitleKey *keys, KeyRun first) {
   std::vector<KeyRun> runs{first};
   bool packed = true;
   while (!runs.empty()) {
     const KeyRun run = runs.back();
     runs.pop_back();
-    if (!packed)
-      for (size_t k = run.from; k < run.to; ++k) pack(keys[k].entry, keys[k], run.depth);
+    if (!packed) repack(keys, run.from, run.to, run.depth, pack, locate, fetch);
     packed = false;
     std::sort(keys + run.from, keys + run.to, keyLess);
     addTies(keys, run.from, run.to, run.depth, runs);
@@ -622,7 +636,9 @@ void sortBySortKeys(const TCollation &collation, const Titles &titles, TitleKey 
       [&](size_t k, TitleKey &key) { packBytes(keyOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
       [&](size_t, TitleKey *ks, size_t a, size_t b) {
         if (b - a > 1)
-          sortRun([&](quint32 k, TitleKey &key, size_t depth) { packBytes(keyOf(k), key, depth); }, ks, KeyRun{a, b, 0});
+          sortRun([&](quint32 k, TitleKey &key, size_t depth) { packBytes(keyOf(k), key, depth); },
+                  [&](quint32 k) { __builtin_prefetch(&at[k]); },
+                  [&](quint32 k) { __builtin_prefetch(all.data() + at[k]); }, ks, KeyRun{a, b, 0});
       },
       bucketStart);
   for (size_t k = 0; k < n; ++k) {
@@ -666,7 +682,10 @@ void sortWeightRun(const TCollation &collation, const Titles &titles, TitleKey *
     const KeyRun run = runs.back();
     runs.pop_back();
     if (!packed)
-      for (size_t k = run.from; k < run.to; ++k) packWeights(collation, titles[keys[k].entry], keys[k], run.depth);
+      repack(
+          keys, run.from, run.to, run.depth,
+          [&](quint32 e, TitleKey &key, size_t depth) { packWeights(collation, titles[e], key, depth); },
+          [&](quint32 e) { __builtin_prefetch(&titles[e]); }, [&](quint32 e) { prefetchTitle(titles[e]); });
     packed = false;
     std::sort(keys + run.from, keys + run.to, keyLess);
     // The ranges the collator orders. The keys that share the known weights
@@ -736,8 +755,9 @@ void TCardFilter::sortByFoldedTitle() {
       [&](size_t k, TitleKey &key) { packFolded(titleOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
       [&](size_t, TitleKey *ks, size_t from, size_t to) {
         if (to - from > 1)
-          sortRun([&](quint32 e, TitleKey &key, size_t depth) { packFolded(titleOf(e), key, depth); }, ks,
-                  KeyRun{from, to, 0});
+          sortRun([&](quint32 e, TitleKey &key, size_t depth) { packFolded(titleOf(e), key, depth); },
+                  [&](quint32 e) { __builtin_prefetch(&titleOf(e)); }, [&](quint32 e) { prefetchTitle(titleOf(e)); },
+                  ks, KeyRun{from, to, 0});
       },
       bucketStart);
   TPositions &order = *order_;
