@@ -84,7 +84,8 @@ TEST(CardFilter, OrdersAndEmptyFilter) {
   all.AddCrd(titled(QStringLiteral("Alpha"), 4));
   all.AddCrd(titled(QStringLiteral("charlie"), 1));
   all.AddCrd(titled(QStringLiteral("alpha"), 2));
-  TCardFilter f;
+  // (Code units: Czech puts "charlie" after "delta".)
+  TCardFilter f(TCollation::ForLocale(QLocale::c()));
   f.Apply(all, QString(), {}, TListOrder::ByTitle, out);
   // Equal titles (without regard to case) keep file order.
   EXPECT_EQ(titlesOf(out), QStringList({"Alpha", "alpha", "charlie", "delta"}));
@@ -356,7 +357,7 @@ TEST(CardFilter, FilterTypedBeforeFollowsListChanges) {
 TEST(CardFilter, ListsHandedOutStayAsTheyWere) {
   TCrdList all;
   for (const char *t : {"delta", "alpha", "charlie", "bravo"}) all.AddCrd(titled(t));
-  TCardFilter filter;
+  TCardFilter filter(TCollation::ForLocale(QLocale::c()));  // (as above)
   TCrdList out;
   filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
   const TCrdList everything = out;
