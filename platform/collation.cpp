@@ -190,16 +190,22 @@ void TCollation::Impl::makeTable() {
   const UChar a = u'a';
   const std::string common = accents(&a, 1);
   // The primary weights of a text's collation elements (the short form of
-  // each), and whether the text is plain: a single element whose accent
-  // weight is the common one. False for an element of a weight too long for
-  // the short form, which the table leaves to the collator.
-  auto weigh = [&](const UChar *text, int32_t length, std::vector<int32_t> &weights, bool &plain) -> bool {
+  // each: the first half of a weight too long for one element), whether any
+  // is such a long one, and whether the text is plain: one element whose
+  // accent weight is the common one.
+  auto weigh = [&](const UChar *text, int32_t length, std::vector<int32_t> &weights, bool &longWeight,
+                   bool &plain) -> bool {
     weights.clear();
+    longWeight = false;
     UErrorCode s = U_ZERO_ERROR;
     ucol_setText(elements, text, length, &s);
     int count = 0;
-    for (int32_t ce; U_SUCCESS(s) && (ce = ucol_next(elements, &s)) != UCOL_NULLORDER; ++count) {
-      if ((ce & 0xC0) == 0xC0) return false;  // the second half of a long weight
+    for (int32_t ce; U_SUCCESS(s) && (ce = ucol_next(elements, &s)) != UCOL_NULLORDER;) {
+      if ((ce & 0xC0) == 0xC0) {  // the second half of a long weight
+        longWeight = true;
+        continue;
+      }
+      ++count;
       if (ucol_primaryOrder(ce) != 0) weights.push_back(ucol_primaryOrder(ce));
     }
     plain = !caseLevel && count == 1 && common.size() == 2 && accents(text, length) == common;
@@ -218,11 +224,14 @@ void TCollation::Impl::makeTable() {
   std::vector<std::pair<char16_t, std::pair<int32_t, int32_t>>> doubles;
   std::map<int32_t, char16_t> byWeight;  // a character of each single weight
   std::vector<int32_t> weights;
+  bool longWeight = false;
   for (char16_t c = 0x20; c < kTableEnd; ++c) {
     if (!tableCandidate(c) || (numeric && u_isdigit(c))) continue;
     bool plain = false;
-    if (!weigh(&c, 1, weights, plain)) continue;
-    if (weights.size() == 2) {
+    if (!weigh(&c, 1, weights, longWeight, plain)) continue;
+    // (Two letters are found by their short weights, which only the whole
+    // weights of letters tell apart.)
+    if (weights.size() == 2 && !longWeight) {
       doubles.push_back({c, {weights[0], weights[1]}});
       continue;
     }
@@ -232,7 +241,7 @@ void TCollation::Impl::makeTable() {
     std::string k = primaryKey(&c, 1);
     if (k.size() <= 1) continue;
     keyed.push_back({std::move(k), c, plain});
-    byWeight.emplace(weights[0], c);
+    if (!longWeight) byWeight.emplace(weights[0], c);
   }
   // Contractions, and characters weighed by the one before them: the pairs
   // of characters of the table they hold. A pair that is a whole
@@ -262,7 +271,7 @@ void TCollation::Impl::makeTable() {
     const UChar text[2] = {UChar(chars >> 16), UChar(chars & 0xFFFF)};
     bool plain = false;
     std::string k;
-    if (weigh(text, 2, weights, plain) && weights.size() == 1 && (k = primaryKey(text, 2)).size() > 1)
+    if (weigh(text, 2, weights, longWeight, plain) && weights.size() == 1 && (k = primaryKey(text, 2)).size() > 1)
       keyed.push_back({std::move(k), chars, plain});
     else
       whole = false;
