@@ -4,6 +4,7 @@
 #include "cards/carderror.h"
 #include "cards/crd.h"
 #include "platform/parallel.h"
+#include "platform/textfold.h"
 #include "platform/richedit/textsearch.h"
 
 #include <atomic>
@@ -19,26 +20,12 @@ constexpr int kFirstBlock = 256;
 constexpr int kLastBlock = 16384;
 constexpr int kSlice = 64;
 
-// Full case folding: besides the simple folding every letter has, the sharp s
-// folds to "ss" as a user reading the title would compare it.
-QString fold(const QString &s) {
-  QString out = s.toCaseFolded();
-  for (qsizetype i = out.size(); i-- > 0;) {
-    const char16_t c = out.at(i).unicode();
-    if (c == 0x00DF || c == 0x1E9E) out.replace(i, 1, QStringLiteral("ss"));
-  }
-  return out;
-}
-
 } // namespace
 
-bool TitleContains(const QString &title, const QString &text) {
-  if (text.isEmpty()) return false;
-  return fold(title).contains(fold(text));
-}
+bool TitleContains(const QString &title, const QString &text) { return IndexOfCaseAside(title, text) >= 0; }
 
 TCardScanner::TCardScanner(const QString &text, int flags, bool everyHit)
-    : text_(text), foldedText_(fold(text)), flags_(flags), everyHit_(everyHit) {}
+    : text_(text), foldedText_(FoldCase(text)), flags_(flags), everyHit_(everyHit) {}
 
 TCardScanner::~TCardScanner() = default;
 
@@ -90,7 +77,7 @@ TCardScanner::Hit TCardScanner::next(const TCrdList &list, int from, bool titles
       const int sliceEnd = qMin(end, sliceBegin + kSlice);
       for (int i = sliceBegin; i < sliceEnd && (everyHit_ || i < first.load(std::memory_order_relaxed)); ++i) {
         const TCrd *card = list.Objects(i);
-        const bool inTitle = testTitles && fold(list.Strings(i)).contains(foldedText_);
+        const bool inTitle = testTitles && IndexOfFolded(list.Strings(i), foldedText_) >= 0;
         if (!inTitle) {
           QByteArrayView body;
           if (!bodies_->view(card->ADR, card->SIZ, body)) continue;  // loading it would fail as well

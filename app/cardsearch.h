@@ -16,8 +16,9 @@ class TSharedBodyReader;
 class TCrd;
 class TCrdList;
 
-// The title test of find: `text` occurs in `title`, compared by Unicode case
-// folding (so "ä" finds "Ä" and "ss" finds "ß"). An empty text never occurs.
+// The title test of find: `text` occurs in `title`, letter case aside as
+// the filter and the editor's find compare (platform/textfold.h: "ä" finds
+// "Ä", "ILIK" finds "ılık"). An empty text never occurs.
 bool TitleContains(const QString &title, const QString &text);
 
 class TCardScanner {

@@ -154,7 +154,9 @@ def holds(folder):
 
 
 row('open 1,000,000 cards until the X server shows the window whole, against unzip -o',
-    '<= 1.0x quiet, <= 1.2x loaded', ratio('program_bench-1000000', 'BM_OpenToWindowShown', 'unzip', 1.0, 1.2))
+    '<= 0.6x quiet, <= 1.2x loaded', ratio('program_bench-1000000', 'BM_OpenToWindowShown', 'unzip', 0.6, 1.2))
+row('open 1,000,000 cards titled in German, French, Czech and Russian, sorted under de_DE, until the X server shows the window whole, against unzip -o',
+    '<= 0.6x quiet, <= 1.2x loaded', ratio('program_bench-1000000-foreign', 'BM_OpenToWindowShown', 'unzip', 0.6, 1.2))
 row('open 100,000 cards until the X server shows the window whole, against unzip -o',
     '<= 1.0x quiet, <= 1.2x loaded', ratio('program_bench-100000', 'BM_OpenToWindowShown', 'unzip', 1.0, 1.2))
 row('filter at 1,000,000 cards: the first letter, in a program that has just opened the file, key to the last drawing',

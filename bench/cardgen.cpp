@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <iterator>
+
 namespace qel::bench {
 
 namespace {
@@ -18,6 +20,23 @@ const char *const kFirstNames[] = {"Anna", "Peter", "Maria", "John", "Eva", "Tom
 const char *const kLastNames[] = {"Kowalski", "Smith", "Novak", "Garcia", "Müller", "Dubois", "Rossi", "Tanaka",
                                   "Brown", "Svoboda"};
 const char *const kAccented[] = {"Crème brûlée", "Café", "Señor", "Zürich", "Ålesund", "Résumé"};
+// Words of four languages whose alphabets order letters beyond ASCII each
+// their own way.
+const char *const kGerman[] = {"Äpfel", "Übung", "Straße", "Größe", "Müller", "Bäckerei", "Schlüssel", "Frühling",
+                               "Mädchen", "Öffnungszeiten", "Gebühren", "Führerschein", "Küche", "Grüße", "Fußball",
+                               "Überweisung", "Häuser", "Bücher", "Zürich", "Köln"};
+const char *const kFrench[] = {"Éclair", "Crème", "Château", "Forêt", "Hôpital", "Élève", "Garçon", "Noël", "Être", "Déjà",
+                               "Pâtisserie", "Naïveté", "Cœur", "Fenêtre", "Théâtre", "Août", "Réunion", "Météo", "Boîte",
+                               "Liberté"};
+const char *const kCzech[] = {"Čas", "Řeka", "Šňůra", "Žába", "Chléb", "Ďábel", "Úterý", "Hrad", "Chata", "Příliš",
+                              "Žluťoučký", "Kůň", "Úpěl", "Schůzka", "Ódy", "Účet", "Dovolená", "Město", "Čtvrtek",
+                              "Dárek"};
+const char *const kRussian[] = {"Москва", "Жизнь", "Ёлка", "Щука", "Яблоко", "Река", "Чай", "Дом", "Книга", "Улица",
+                                "Город", "Зима", "Весна", "Письмо", "Хлеб", "Встреча", "Заметки", "Счёт", "Отпуск",
+                                "Работа"};
+constexpr size_t kWordsPerLanguage = 20;
+static_assert(std::size(kGerman) == kWordsPerLanguage && std::size(kFrench) == kWordsPerLanguage &&
+              std::size(kCzech) == kWordsPerLanguage && std::size(kRussian) == kWordsPerLanguage);
 
 template <size_t N>
 const char *pick(QRandomGenerator &rng, const char *const (&array)[N]) {
@@ -46,6 +65,18 @@ QByteArray sentence(QRandomGenerator &rng, bool rtf) {
 }
 
 } // namespace
+
+bool DefaultForeignTitles() { return qEnvironmentVariable("QEL_BENCH_TITLES") == QLatin1String("foreign"); }
+
+QString RandomForeignTitle(QRandomGenerator &rng) {
+  const char *const *words[] = {kGerman, kFrench, kCzech, kRussian};
+  const char *const *language = words[rng.bounded(4)];
+  QString title = QString::fromUtf8(language[rng.bounded(quint32(kWordsPerLanguage))]);
+  for (quint32 k = 0, n = 1 + rng.bounded(2); k < n; ++k)
+    title += ' ' + QString::fromUtf8(language[rng.bounded(quint32(kWordsPerLanguage))]).toLower();
+  if (rng.bounded(3) == 0) title += ' ' + QString::number(rng.bounded(2000));
+  return title;
+}
 
 QString RandomTitle(QRandomGenerator &rng, bool nonAscii) {
   QString title = QString::fromUtf8(pick(rng, kWords));
@@ -99,7 +130,7 @@ void GenerateCards(TCrdList &list, const CardGenOptions &options, TBodyFile *bod
   for (int i = 0; i < options.count; ++i) {
     auto card = TCrdPtr::Make(45000.0 + i * 0.001, QString());
     card->UID = StampToUID(card->Created);
-    card->Title = RandomTitle(rng, options.nonAsciiTitles);
+    card->Title = options.foreignTitles ? RandomForeignTitle(rng) : RandomTitle(rng, options.nonAsciiTitles);
     if (rng.bounded(3) == 0) card->LastOpen = 45500.0 + rng.generateDouble() * 100;
     if (rng.bounded(10) == 0) card->Color = qint32(rng.bounded(0x1000000));
     if (rng.bounded(20) == 0) card->Phone = QStringLiteral("+1 555 %1").arg(rng.bounded(10000), 4, 10, QChar('0'));

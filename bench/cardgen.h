@@ -20,6 +20,9 @@ int DefaultCardCount();
 int DefaultBodySize();
 // How many cards of a run get a big body: QEL_BENCH_BIG_CARDS, else 5.
 int DefaultBigCards();
+// Whether the titles of a run are mostly of words of other languages than
+// English: QEL_BENCH_TITLES=foreign.
+bool DefaultForeignTitles();
 
 struct CardGenOptions {
   int count = DefaultCardCount();
@@ -28,11 +31,15 @@ struct CardGenOptions {
   int bigBodySize = 1 << 20;  // size of those bodies
   bool rtf = true;            // RTF bodies, else plain CR LF lines
   bool nonAsciiTitles = true; // some titles with accented letters
+  bool foreignTitles = DefaultForeignTitles();  // titles of German, French, Czech and Russian words
   quint32 seed = 20261210;
 };
 
 // A title such as "Meeting notes Anna Kowalski 2031" or "Rezept: Crème brûlée 12".
 QString RandomTitle(QRandomGenerator &rng, bool nonAscii = true);
+// A title of German, French, Czech or Russian words, nearly all with letters
+// beyond ASCII, such as "Größe straße 1984", "Château forêt" or "Москва улица 12".
+QString RandomForeignTitle(QRandomGenerator &rng);
 // An RTF document of about `size` bytes: paragraphs with bold, italic and colour
 // runs. Below twice the size of its header, about `size` bytes of text follow the header.
 QByteArray RandomRtfBody(QRandomGenerator &rng, int size);

@@ -1,9 +1,11 @@
 // Writes a generated card file for measurements, through the program's own
 // card file save:
 //   qelgen [--cards N] [--body-size BYTES] [--big-cards K] [--big-size BYTES]
-//          [--plain] [--password TEXT] [--seed N] TARGET.qel
+//          [--plain] [--foreign-titles] [--password TEXT] [--seed N] TARGET.qel
 // Defaults: 100,000 cards (or QEL_BENCH_CARDS), RTF bodies of about 1,000
-// bytes, 5 cards of 1 MB. Prints the card count and the body bytes written.
+// bytes, 5 cards of 1 MB, titles of mostly English words (--foreign-titles
+// or QEL_BENCH_TITLES=foreign: of German, French, Czech and Russian words).
+// Prints the card count and the body bytes written.
 
 #include "bench/cardgen.h"
 #include "cards/carderror.h"
@@ -18,7 +20,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: qelgen [--cards N] [--body-size BYTES] [--big-cards K] [--big-size BYTES] [--plain]\n"
-               "              [--password TEXT] [--seed N] TARGET.qel\n");
+               "              [--foreign-titles] [--password TEXT] [--seed N] TARGET.qel\n");
   return 2;
 }
 
@@ -45,6 +47,7 @@ int main(int argc, char **argv) {
     else if (a == QLatin1String("--big-cards")) ok = number(options.bigCards, 0);
     else if (a == QLatin1String("--big-size")) ok = number(options.bigBodySize, 16);
     else if (a == QLatin1String("--plain")) options.rtf = false;
+    else if (a == QLatin1String("--foreign-titles")) options.foreignTitles = true;
     else if (a == QLatin1String("--password") && i + 1 < args.size()) password = args.at(++i);
     else if (a == QLatin1String("--seed")) {
       int seed = 0;

@@ -5,7 +5,9 @@
 #
 #   bench/run-all.sh                  1,000, 10,000 and 100,000 cards of about 1 KB,
 #                                     then 1,000,000 cards of about 100 bytes of text
-#                                     each (RTF, about 250 bytes with its header)
+#                                     each (RTF, about 250 bytes with its header),
+#                                     and that open once more with titles of other
+#                                     languages under de_DE.UTF-8
 #   bench/run-all.sh 5000 20000       other card counts (bodies of about 1 KB)
 #   BUILD_DIR=build-bench-x bench/run-all.sh
 #   BENCH_LOAD=8 bench/run-all.sh     the same beside `stress-ng --cpu 8` (a machine
@@ -144,6 +146,13 @@ if [ "$BIG" = 1 ]; then
   # and the memory of all that.
   QEL_BENCH_FILE=$(cardFile 1000000 100 0) runX list_bench \
     --benchmark_filter='BM_FilterEveryLetter|BM_FilterKeyToRepaint|BM_DownKeyToRepaint|BM_DownKeyStoringEdit|BM_FindEveryCard|BM_Memory'
+  # The same open of a file whose titles are nearly all of German, French,
+  # Czech and Russian words, under a locale that orders them by its alphabet
+  # (the titles sorted by its collation, not by their code units).
+  echo
+  echo "== program_bench (1000000 cards with titles of other languages, under de_DE.UTF-8 and Xvfb)"
+  QEL_BENCH_TITLES=foreign LC_ALL=de_DE.UTF-8 onX "$BUILD_DIR/bench/program_bench" --benchmark_counters_tabular=true \
+    $(json program_bench-1000000-foreign) --benchmark_filter='BM_OpenToWindowShown'
 fi
 
 echo

@@ -1,6 +1,7 @@
 #include "cards/cardfilter.h"
 
 #include "platform/parallel.h"
+#include "platform/textfold.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,30 +21,6 @@ const CharSet &WordDelimiters() {
 }
 
 namespace {
-// One code unit upper-cased the filter's way; surrogates stay as they are.
-inline char16_t filterUpperUnit(char16_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
-  return QChar::isSurrogate(c) ? c : QChar(c).toUpper().unicode();
-}
-} // namespace
-
-QString FilterUpperCase(const QString &text) {
-  QString out = text;  // shares until a letter changes
-  const qsizetype n = text.size();
-  const QChar *in = text.constData();
-  QChar *w = nullptr;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = in[i].unicode();
-    const char16_t u = filterUpperUnit(c);
-    if (u != c) {
-      if (!w) w = out.data();
-      w[i] = QChar(u);
-    }
-  }
-  return out;
-}
-
-namespace {
 template <typename C>
 using TextView = std::basic_string_view<C>;
 
@@ -53,9 +30,9 @@ inline bool wholeWordAt(TextView<C> title, size_t at, size_t length) {
   return (at == 0 || title[at - 1] == C(' ')) && (at + length == title.size() || title[at + length] == C(' '));
 }
 
-// The filter rules on upper-cased text, of two bytes or of one byte a unit.
+// The filter rules on case-folded text, of two bytes or of one byte a unit.
 template <typename C>
-bool upperMatches(TextView<C> filter, TextView<C> title, FilterRules rules) {
+bool foldedMatches(TextView<C> filter, TextView<C> title, FilterRules rules) {
   // A position search finds nothing for nothing.
   if (filter.empty() || filter.size() > title.size()) return false;
   if (rules.fromStart) {
@@ -86,12 +63,12 @@ inline size_t findIn(TextView<char16_t> text, TextView<char16_t> what, size_t fr
 }
 } // namespace
 
-bool UpperTitleMatchesFilter(QStringView filter, QStringView title, FilterRules rules) {
-  return upperMatches(viewOf(filter), viewOf(title), rules);
+bool FoldedTitleMatchesFilter(QStringView filter, QStringView title, FilterRules rules) {
+  return foldedMatches(viewOf(filter), viewOf(title), rules);
 }
 
-bool TitleMatchesFilter(const QString &upperFilter, const QString &title, FilterRules rules) {
-  return UpperTitleMatchesFilter(upperFilter, FilterUpperCase(title), rules);
+bool TitleMatchesFilter(const QString &foldedFilter, const QString &title, FilterRules rules) {
+  return FoldedTitleMatchesFilter(foldedFilter, FoldCase(title), rules);
 }
 
 namespace {
@@ -257,6 +234,10 @@ private:
 
 size_t TCardFilter::KeptPositions() const { return pool_ ? pool_->held() : 0; }
 
+TCardFilter::TCardFilter(const TCollation &collation) : collation_(&collation) {
+  RunInBackground([c = collation_] { c->Prepare(); });
+}
+
 PositionPool &TCardFilter::pool() {
   if (!pool_) pool_ = std::make_shared<PositionPool>();
   return *pool_;
@@ -353,12 +334,12 @@ bool TCardFilter::update(const TCrdList &all) {
   // that one byte a unit cannot hold.
   bool spliceText = removedAt.size() + toPlace.size() <= kMaxSplicedChanges && textValid_ &&
                     starts_.size() == moved.size() + 1;
-  std::vector<QString> uppers;
+  std::vector<QString> folded;
   for (quint32 e : toPlace) {
     if (!spliceText) break;
-    uppers.push_back(FilterUpperCase(entry(e).title));
+    folded.push_back(FoldCase(entry(e).title));
     if (!wide_)
-      for (QChar c : uppers.back()) spliceText &= c.unicode() < 0x100;
+      for (QChar c : folded.back()) spliceText &= c.unicode() < 0x100;
   }
   if (!spliceText) dropText();
   auto splice = [&](auto &text) {
@@ -373,7 +354,7 @@ bool TCardFilter::update(const TCrdList &all) {
     for (size_t i = 0; i < toPlace.size(); ++i) {
       const quint32 pos = placeInOrder(toPlace[i]);
       std::basic_string<C> units;
-      for (QChar c : uppers[i]) units.push_back(C(c.unicode()));
+      for (QChar c : folded[i]) units.push_back(C(c.unicode()));
       units.push_back(C(0));
       text.insert(starts_[pos], units);
       starts_.insert(starts_.begin() + pos, starts_[pos]);
@@ -390,10 +371,10 @@ bool TCardFilter::update(const TCrdList &all) {
   return true;
 }
 
-bool TCardFilter::before(quint32 a, quint32 b, const QString &foldedB) const {
+bool TCardFilter::before(quint32 a, quint32 b) const {
   if (orderKind_ == TListOrder::ByTitle) {
-    const QString foldedA = entry(a).title.toCaseFolded();
-    if (foldedA != foldedB) return foldedA < foldedB;
+    const int c = collation_->Compare(entry(a).title, entry(b).title);
+    if (c != 0) return c < 0;
   } else {
     const TDateTime ca = entry(a).card->Created, cb = entry(b).card->Created;
     if (ca != cb) return ca < cb;
@@ -402,11 +383,10 @@ bool TCardFilter::before(quint32 a, quint32 b, const QString &foldedB) const {
 }
 
 quint32 TCardFilter::placeInOrder(quint32 e) {
-  const QString folded = orderKind_ == TListOrder::ByTitle ? entry(e).title.toCaseFolded() : QString();
   // The filtered list handed out may share the order: a change goes into a copy.
   if (order_.use_count() > 1) order_ = std::make_shared<TPositions>(*order_);
   TPositions &order = *order_;
-  auto at = std::partition_point(order.begin(), order.end(), [&](quint32 o) { return before(o, e, folded); });
+  auto at = std::partition_point(order.begin(), order.end(), [&](quint32 o) { return before(o, e); });
   const quint32 pos = quint32(at - order.begin());
   order.insert(at, e);
   return pos;
@@ -414,12 +394,15 @@ quint32 TCardFilter::placeInOrder(quint32 e) {
 
 namespace {
 
-// One title's sort key: the four case-folded units at the current depth
-// packed into one number that compares as they do. Sixteen bytes: a million
-// titles take 16 MB of keys and nothing else while they are sorted.
+// One title's sort key: four 16-bit units of what orders the titles at the
+// current depth (case-folded code units, the collation's primary weights,
+// or two bytes each of the collator's sort key) packed into one number that
+// compares as they do. Sixteen bytes: a million titles take 16 MB of keys
+// and nothing else while they are sorted.
 struct TitleKey {
   quint64 head;   // the four units at the current depth
-  quint32 rest;   // units left from the depth on, at most 5 (5: more than four)
+  quint16 rest;   // what follows them (see each way of packing)
+  quint16 flags;  // what the packing remembers about the title, not part of the order
   quint32 entry;
 };
 static_assert(sizeof(TitleKey) == 16);
@@ -430,25 +413,50 @@ inline bool keyLess(const TitleKey &a, const TitleKey &b) {
   return a.entry < b.entry;
 }
 
-// The unit at `i` of the case-folded title, read from the title itself.
-// Case folding maps every code point outside the surrogates to one unit,
-// whatever stands around it, so no folded copy of the titles is needed. A
-// title with surrogates (rare) is folded whole, as QString folds it.
-inline char16_t foldedUnit(const QString &title, const char16_t *t, size_t i) {
-  const char16_t u = t[i];
-  if (u < 0x80) return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
-  if (!QChar::isSurrogate(u)) return QChar::toCaseFolded(u);
-  return title.toCaseFolded().at(qsizetype(i)).unicode();
-}
-
-inline void packKey(const QString &title, TitleKey &key, size_t depth) {
+// The case-folded units at the depth; `rest`: the units left from the depth
+// on, at most 5 (5: more than four).
+inline void packFolded(const QString &title, TitleKey &key, size_t depth) {
   const char16_t *t = reinterpret_cast<const char16_t *>(title.constData());
   const size_t length = size_t(title.size());
   quint64 head = 0;
-  for (size_t i = depth; i < depth + 4; ++i) head = (head << 16) | (i < length ? foldedUnit(title, t, i) : 0u);
+  for (size_t i = depth; i < depth + 4; ++i)
+    head = (head << 16) | (i < length ? TCollation::CodeUnitFoldedAt(t, length, i) : 0u);
   key.head = head;
-  key.rest = quint32(std::min<size_t>(length > depth ? length - depth : 0, 5));
+  key.rest = quint16(std::min<size_t>(length > depth ? length - depth : 0, 5));
+  key.flags = 0;
 }
+
+// Two bytes of a sort key a unit, the high byte first; 0 past its end.
+// `rest` as for the folded units.
+inline void packBytes(std::string_view bytes, TitleKey &key, size_t depth) {
+  const size_t units = (bytes.size() + 1) / 2;
+  quint64 head = 0;
+  for (size_t i = depth; i < depth + 4; ++i) {
+    const size_t at = 2 * i;
+    const quint32 high = at < bytes.size() ? quint8(bytes[at]) : 0u;
+    const quint32 low = at + 1 < bytes.size() ? quint8(bytes[at + 1]) : 0u;
+    head = (head << 16) | (high << 8 | low);
+  }
+  key.head = head;
+  key.rest = quint16(std::min<size_t>(units > depth ? units - depth : 0, 5));
+  key.flags = 0;
+}
+
+// The collation's primary weights at the depth; `rest`: twice how many of
+// the four are known, plus 1 when the title goes on past them. `flags`:
+// kPlainTitle while every character packed so far (at this depth and the
+// ones before) is plain, kAlignedTitle while every character gave one weight
+// (so a deeper depth is packed from its character on).
+constexpr quint16 kPlainTitle = 1, kAlignedTitle = 2;
+inline void packWeights(const TCollation &collation, const QString &title, TitleKey &key, size_t depth) {
+  const bool deeper = depth > 0;
+  const TCollation::Weights w = collation.PackWeights(title, depth, !deeper || (key.flags & kAlignedTitle));
+  const bool plain = w.plain && (!deeper || (key.flags & kPlainTitle));
+  key.head = w.head;
+  key.rest = quint16(w.known * 2 + (w.more ? 1 : 0));
+  key.flags = quint16((plain ? kPlainTitle : 0) | (w.aligned ? kAlignedTitle : 0));
+}
+inline int knownWeights(const TitleKey &key) { return key.rest >> 1; }
 
 // The bucket of a key by its first unit: units below 256 each have their
 // own, the others share one per 256. Buckets follow the order of the keys.
@@ -474,16 +482,31 @@ void addTies(const TitleKey *keys, size_t from, size_t to, size_t depth, std::ve
   }
 }
 
-// Orders a run of keys packed at its depth and, one after another, the ties within it.
-template <typename TitleOf>
-void sortRun(const TitleOf &titleOf, TitleKey *keys, KeyRun first) {
+// Packs the keys [from, to) anew at `depth` with `pack(entry, key, depth)`.
+// The titles lie across the heap in list order, not in the order of the
+// keys, so each key asks ahead of its turn where its title is
+// (`locate(entry)`) and, later, for the title itself (`fetch(entry)`).
+template <typename Pack, typename Locate, typename Fetch>
+void repack(TitleKey *keys, size_t from, size_t to, size_t depth, const Pack &pack, const Locate &locate,
+            const Fetch &fetch) {
+  for (size_t k = from; k < to; ++k) {
+    if (k + 2 * kPrefetch < to) locate(keys[k + 2 * kPrefetch].entry);
+    if (k + kPrefetch < to) fetch(keys[k + kPrefetch].entry);
+    pack(keys[k].entry, keys[k], depth);
+  }
+}
+
+// Orders a run of keys packed at its depth and, one after another, the ties
+// within it; `pack(entry, key, depth)` packs a key anew at a deeper depth
+// (see repack for `locate` and `fetch`).
+template <typename Pack, typename Locate, typename Fetch>
+void sortRun(const Pack &pack, const Locate &locate, const Fetch &fetch, TitleKey *keys, KeyRun first) {
   std::vector<KeyRun> runs{first};
   bool packed = true;
   while (!runs.empty()) {
     const KeyRun run = runs.back();
     runs.pop_back();
-    if (!packed)
-      for (size_t k = run.from; k < run.to; ++k) packKey(titleOf(keys[k].entry), keys[k], run.depth);
+    if (!packed) repack(keys, run.from, run.to, run.depth, pack, locate, fetch);
     packed = false;
     std::sort(keys + run.from, keys + run.to, keyLess);
     addTies(keys, run.from, run.to, run.depth, runs);
@@ -496,6 +519,223 @@ constexpr size_t kParallelTitles = 20000;
 // threads, so a thread the system holds back delays no others.
 constexpr size_t kTitlesPerPiece = 8192;
 
+// The keys of the entries [0, n), packed at depth 0 by `pack(k, key)`
+// (with `prefetch(k)` asked some titles ahead), dealt into `bucketCount`
+// buckets by `bucket(key)` (in the order of the keys) and each bucket
+// ordered by `sortBucket(b, keys, from, to)`, the buckets side by side, the
+// largest first. `bucketStart` tells where each bucket begins (one more at
+// the end).
+//
+// The keys are counted into their buckets, then each piece of titles
+// writes its keys straight to their places: no merging, and no memory
+// beyond the keys themselves.
+template <typename Prefetch, typename Pack, typename Bucket, typename SortBucket>
+std::unique_ptr<TitleKey[]> sortInBuckets(size_t n, size_t workers, size_t bucketCount, const Prefetch &prefetch,
+                                          const Pack &pack, const Bucket &bucket, const SortBucket &sortBucket,
+                                          std::vector<size_t> &bucketStart) {
+  const size_t pieces = std::max<size_t>(1, (n + kTitlesPerPiece - 1) / kTitlesPerPiece);
+  auto pieceKeys = [&](size_t p, auto &&use) {
+    const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
+    TitleKey key;
+    for (size_t k = from; k < to; ++k) {
+      if (k + kPrefetch < to) prefetch(k + kPrefetch);
+      key.entry = quint32(k);
+      pack(k, key);
+      use(key);
+    }
+  };
+  // How many keys of each piece fall into each bucket, then where they go.
+  std::vector<quint32> places(pieces * bucketCount, 0);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    quint32 *count = places.data() + p * bucketCount;
+    pieceKeys(p, [&](const TitleKey &key) { ++count[bucket(key)]; });
+  });
+  bucketStart.assign(bucketCount + 1, 0);
+  {
+    quint32 at = 0;
+    for (size_t b = 0; b < bucketCount; ++b) {
+      bucketStart[b] = at;
+      for (size_t p = 0; p < pieces; ++p) {
+        const quint32 count = places[p * bucketCount + b];
+        places[p * bucketCount + b] = at;
+        at += count;
+      }
+    }
+    bucketStart[bucketCount] = at;
+  }
+  // Left uninitialised: every key is written before it is read.
+  std::unique_ptr<TitleKey[]> keys(new TitleKey[n]);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    quint32 *place = places.data() + p * bucketCount;
+    pieceKeys(p, [&](const TitleKey &key) { keys[place[bucket(key)]++] = key; });
+  });
+  std::vector<quint32>().swap(places);
+  std::vector<size_t> buckets;
+  for (size_t b = 0; b < bucketCount; ++b)
+    if (bucketStart[b + 1] - bucketStart[b] > 0) buckets.push_back(b);
+  std::sort(buckets.begin(), buckets.end(), [&](size_t a, size_t b) {
+    return bucketStart[a + 1] - bucketStart[a] > bucketStart[b + 1] - bucketStart[b];
+  });
+  RunInParallel(buckets.size(), workers, [&](size_t i) {
+    sortBucket(buckets[i], keys.get(), bucketStart[buckets[i]], bucketStart[buckets[i] + 1]);
+  });
+  return keys;
+}
+
+// ---- titles in a collation
+
+// The titles of the entries, by entry.
+struct Titles {
+  const TCrdList::Item *items;
+  const QString &operator[](size_t e) const { return items[e].title; }
+};
+
+// Up to this many titles the collator compares them; more are ordered by
+// their sort keys, made once a title.
+constexpr size_t kFewTitles = 24;
+
+// Orders the keys [from, to) of the `titles` by their sort keys, made side by
+// side by `workers` threads; equal keys by entry. The keys are sorted a
+// unit of two bytes at a time, as the case-folded titles are.
+void sortBySortKeys(const TCollation &collation, const Titles &titles, TitleKey *keys,
+                    size_t from, size_t to, size_t workers) {
+  const size_t n = to - from;
+  // In entry order, so that the place of a key among them orders its ties.
+  std::sort(keys + from, keys + to, [](const TitleKey &a, const TitleKey &b) { return a.entry < b.entry; });
+  const size_t pieces = workers > 1 ? std::max<size_t>(1, (n + 1023) / 1024) : 1;
+  std::vector<std::string> bytes(pieces);
+  std::vector<size_t> at(n + 1, 0);
+  RunInParallel(pieces, workers, [&](size_t p) {
+    const size_t a = n * p / pieces, b = n * (p + 1) / pieces;
+    for (size_t k = a; k < b; ++k) {
+      at[k] = bytes[p].size();
+      collation.AppendSortKey(titles[keys[from + k].entry], bytes[p]);
+    }
+  });
+  // One block of all keys, each found by where it begins.
+  std::string all;
+  {
+    size_t total = 0;
+    for (const std::string &b : bytes) total += b.size();
+    all.reserve(total);
+    for (size_t p = 0; p < pieces; ++p) {
+      const size_t base = all.size();
+      for (size_t k = n * p / pieces, e = n * (p + 1) / pieces; k < e; ++k) at[k] += base;
+      all += bytes[p];
+      std::string().swap(bytes[p]);
+    }
+    at[n] = all.size();
+  }
+  auto keyOf = [&](size_t k) { return std::string_view(all).substr(at[k], at[k + 1] - at[k]); };
+  std::vector<quint32> entries(n);
+  for (size_t k = 0; k < n; ++k) entries[k] = keys[from + k].entry;
+  // The keys now stand for the sort keys by their place k.
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> sorted = sortInBuckets(
+      n, workers, kTitleBuckets, [&](size_t k) { __builtin_prefetch(all.data() + at[k]); },
+      [&](size_t k, TitleKey &key) { packBytes(keyOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
+      [&](size_t, TitleKey *ks, size_t a, size_t b) {
+        if (b - a > 1)
+          sortRun([&](quint32 k, TitleKey &key, size_t depth) { packBytes(keyOf(k), key, depth); },
+                  [&](quint32 k) { __builtin_prefetch(&at[k]); },
+                  [&](quint32 k) { __builtin_prefetch(all.data() + at[k]); }, ks, KeyRun{a, b, 0});
+      },
+      bucketStart);
+  for (size_t k = 0; k < n; ++k) {
+    keys[from + k] = sorted[k];
+    keys[from + k].entry = entries[sorted[k].entry];
+  }
+}
+
+// Orders the keys [from, to) by the collation's comparison of their titles,
+// equal titles by entry.
+void sortFully(const TCollation &collation, const Titles &titles, TitleKey *keys, size_t from,
+               size_t to) {
+  if (to - from < 2) return;
+  auto byEntry = [](const TitleKey &a, const TitleKey &b) { return a.entry < b.entry; };
+  const QString &first = titles[keys[from].entry];
+  bool same = true;
+  for (size_t k = from + 1; k < to && same; ++k) same = titles[keys[k].entry] == first;
+  if (same) {
+    std::sort(keys + from, keys + to, byEntry);
+  } else if (to - from <= kFewTitles) {
+    std::sort(keys + from, keys + to, [&](const TitleKey &a, const TitleKey &b) {
+      const int c = collation.Compare(titles[a.entry], titles[b.entry]);
+      return c != 0 ? c < 0 : a.entry < b.entry;
+    });
+  } else {
+    sortBySortKeys(collation, titles, keys, from, to, 1);
+  }
+}
+
+// Orders a run of keys packed with the collation's weights at its depth,
+// and one after another the ties within it. Two keys whose known weights
+// differ are ordered by them; around a key with a weight the table cannot
+// tell, the keys that share its known weights are ordered by the collator;
+// keys with all weights the same (titles with the same letters) too.
+void sortWeightRun(const TCollation &collation, const Titles &titles, TitleKey *keys,
+                   KeyRun first) {
+  std::vector<KeyRun> runs{first};
+  std::vector<std::pair<size_t, size_t>> full;
+  bool packed = true;
+  while (!runs.empty()) {
+    const KeyRun run = runs.back();
+    runs.pop_back();
+    if (!packed)
+      repack(
+          keys, run.from, run.to, run.depth,
+          [&](quint32 e, TitleKey &key, size_t depth) { packWeights(collation, titles[e], key, depth); },
+          [&](quint32 e) { __builtin_prefetch(&titles[e]); }, [&](quint32 e) { prefetchTitle(titles[e]); });
+    packed = false;
+    std::sort(keys + run.from, keys + run.to, keyLess);
+    // The ranges the collator orders. The keys that share the known weights
+    // of a key stand together; a range of fewer shared weights holds those of
+    // more, so a range found later swallows the ones within it.
+    full.clear();
+    for (size_t k = run.from; k < run.to; ++k) {
+      const int known = knownWeights(keys[k]);
+      if (known == 4) continue;
+      const quint64 mask = known == 0 ? 0 : ~quint64(0) << (64 - 16 * known);
+      const quint64 shared = keys[k].head & mask;
+      size_t lo = k, hi = k + 1;
+      while (lo > run.from && (keys[lo - 1].head & mask) == shared) --lo;
+      while (hi < run.to && (keys[hi].head & mask) == shared) ++hi;
+      while (!full.empty() && full.back().first >= lo) full.pop_back();
+      full.emplace_back(lo, hi);
+      k = hi - 1;
+    }
+    size_t f = 0;
+    for (size_t k = run.from; k < run.to;) {
+      if (f < full.size() && full[f].first == k) {
+        sortFully(collation, titles, keys, k, full[f].second);
+        k = full[f++].second;
+        continue;
+      }
+      size_t e = k + 1;
+      bool plain = keys[k].flags & kPlainTitle;
+      for (; e < run.to && keys[e].head == keys[k].head && keys[e].rest == keys[k].rest; ++e)
+        plain = plain && (keys[e].flags & kPlainTitle);
+      if (e - k > 1) {
+        if (keys[k].rest & 1)
+          runs.push_back(KeyRun{k, e, run.depth + 4});
+        else if (!plain)
+          sortFully(collation, titles, keys, k, e);  // the same weights to the end: accents decide
+        // (titles of plain characters with the same weights are equal: they stay by entry)
+      }
+      k = e;
+    }
+  }
+}
+
+// Buckets of the collation's keys: by the first weight (the heaviest share
+// the last but one), and the last for titles whose first weight the table
+// cannot tell.
+constexpr size_t kWeightBuckets = 1024;
+inline size_t weightBucketOf(const TitleKey &key) {
+  if (knownWeights(key) == 0) return kWeightBuckets;
+  return std::min<size_t>(size_t(key.head >> 48), kWeightBuckets - 1);
+}
+
 } // namespace
 
 void TCardFilter::sortByFoldedTitle() {
@@ -506,63 +746,73 @@ void TCardFilter::sortByFoldedTitle() {
   // comparison per step. The result is the order of QString's own comparison
   // of the case-folded titles (code unit by code unit, a shorter key first),
   // and equal keys keep file order.
-  //
-  // The keys are first dealt into buckets by their first unit (counted,
-  // then each piece of titles writes its keys straight to their places) and
-  // the buckets are sorted side by side: no merging, and no memory beyond
-  // the keys themselves.
   const size_t n = entryCount();
   const size_t workers = n >= kParallelTitles ? ParallelWorkers() : 1;
-  const size_t pieces = std::max<size_t>(1, (n + kTitlesPerPiece - 1) / kTitlesPerPiece);
-  auto titleOf = [this](quint32 e) -> const QString & { return entry(e).title; };
-  auto pieceKeys = [&](size_t p, auto &&use) {
-    const size_t from = n * p / pieces, to = n * (p + 1) / pieces;
-    TitleKey key;
-    for (size_t k = from; k < to; ++k) {
-      if (k + kPrefetch < to) prefetchTitle(entry(quint32(k + kPrefetch)).title);
-      key.entry = quint32(k);
-      packKey(entry(quint32(k)).title, key, 0);
-      use(key);
-    }
-  };
-  // How many keys of each piece fall into each bucket, then where they go.
-  std::vector<quint32> places(pieces * kTitleBuckets, 0);
-  RunInParallel(pieces, workers, [&](size_t p) {
-    quint32 *count = places.data() + p * kTitleBuckets;
-    pieceKeys(p, [&](const TitleKey &key) { ++count[bucketOf(key)]; });
-  });
-  std::vector<size_t> bucketStart(kTitleBuckets + 1, 0);
-  {
-    quint32 at = 0;
-    for (size_t b = 0; b < kTitleBuckets; ++b) {
-      bucketStart[b] = at;
-      for (size_t p = 0; p < pieces; ++p) {
-        const quint32 count = places[p * kTitleBuckets + b];
-        places[p * kTitleBuckets + b] = at;
-        at += count;
-      }
-    }
-    bucketStart[kTitleBuckets] = at;
-  }
-  // Left uninitialised: every key is written before it is read.
-  std::unique_ptr<TitleKey[]> keys(new TitleKey[n]);
-  RunInParallel(pieces, workers, [&](size_t p) {
-    quint32 *place = places.data() + p * kTitleBuckets;
-    pieceKeys(p, [&](const TitleKey &key) { keys[place[bucketOf(key)]++] = key; });
-  });
-  std::vector<quint32>().swap(places);
-  // The buckets sorted side by side, the largest first.
-  std::vector<size_t> buckets;
-  for (size_t b = 0; b < kTitleBuckets; ++b)
-    if (bucketStart[b + 1] - bucketStart[b] > 1) buckets.push_back(b);
-  std::sort(buckets.begin(), buckets.end(), [&](size_t a, size_t b) {
-    return bucketStart[a + 1] - bucketStart[a] > bucketStart[b + 1] - bucketStart[b];
-  });
-  RunInParallel(buckets.size(), workers, [&](size_t i) {
-    sortRun(titleOf, keys.get(), KeyRun{bucketStart[buckets[i]], bucketStart[buckets[i] + 1], 0});
-  });
+  auto titleOf = [this](size_t e) -> const QString & { return entry(quint32(e)).title; };
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> keys = sortInBuckets(
+      n, workers, kTitleBuckets, [&](size_t k) { prefetchTitle(titleOf(k)); },
+      [&](size_t k, TitleKey &key) { packFolded(titleOf(k), key, 0); }, [](const TitleKey &key) { return bucketOf(key); },
+      [&](size_t, TitleKey *ks, size_t from, size_t to) {
+        if (to - from > 1)
+          sortRun([&](quint32 e, TitleKey &key, size_t depth) { packFolded(titleOf(e), key, depth); },
+                  [&](quint32 e) { __builtin_prefetch(&titleOf(e)); }, [&](quint32 e) { prefetchTitle(titleOf(e)); },
+                  ks, KeyRun{from, to, 0});
+      },
+      bucketStart);
   TPositions &order = *order_;
   for (size_t k = 0; k < n; ++k) order[k] = keys[k].entry;
+}
+
+void TCardFilter::sortByCollation() {
+  // As the case-folded titles, four primary weights at a time; the collator
+  // itself is asked only where the weights cannot tell (see TCollation).
+  // Titles whose first character the table cannot tell go into a bucket
+  // of their own: ordered by the collator's sort keys, each is then placed
+  // among the others by its comparison with them. When they are many (the
+  // titles of a script the table does not hold), all titles are ordered by
+  // their sort keys.
+  const TCollation &collation = *collation_;
+  const size_t n = entryCount();
+  const size_t workers = n >= kParallelTitles ? ParallelWorkers() : 1;
+  const Titles titles{entries_ ? entries_->data() : nullptr};
+  std::vector<size_t> bucketStart;
+  std::unique_ptr<TitleKey[]> keys = sortInBuckets(
+      n, workers, kWeightBuckets + 1, [&](size_t k) { prefetchTitle(titles[k]); },
+      [&](size_t k, TitleKey &key) { packWeights(collation, titles[k], key, 0); },
+      [](const TitleKey &key) { return weightBucketOf(key); },
+      [&](size_t b, TitleKey *ks, size_t from, size_t to) {
+        if (b < kWeightBuckets && to - from > 1) sortWeightRun(collation, titles, ks, KeyRun{from, to, 0});
+      },
+      bucketStart);
+  TPositions &order = *order_;
+  const size_t simple = bucketStart[kWeightBuckets];
+  const size_t complex = n - simple;
+  if (complex * 8 > n) {
+    sortBySortKeys(collation, titles, keys.get(), 0, n, workers);
+    for (size_t k = 0; k < n; ++k) order[k] = keys[k].entry;
+    return;
+  }
+  if (complex > kFewTitles)
+    sortBySortKeys(collation, titles, keys.get(), simple, n, workers);
+  else
+    sortFully(collation, titles, keys.get(), simple, n);
+  // Where each of them stands among the others.
+  std::vector<size_t> places(complex);
+  RunInParallel(complex, complex >= 64 ? workers : 1, [&](size_t c) {
+    const TitleKey &key = keys[simple + c];
+    places[c] = size_t(std::partition_point(keys.get(), keys.get() + simple, [&](const TitleKey &s) {
+                         const int cmp = collation.Compare(titles[s.entry], titles[key.entry]);
+                         return cmp != 0 ? cmp < 0 : s.entry < key.entry;
+                       }) -
+                       keys.get());
+  });
+  size_t out = 0, s = 0;
+  for (size_t c = 0; c < complex; ++c) {
+    while (s < places[c]) order[out++] = keys[s++].entry;
+    order[out++] = keys[simple + c].entry;
+  }
+  while (s < simple) order[out++] = keys[s++].entry;
 }
 
 void TCardFilter::sort(TListOrder order) {
@@ -570,7 +820,10 @@ void TCardFilter::sort(TListOrder order) {
   std::iota(order_->begin(), order_->end(), quint32(0));
   orderKind_ = order;
   if (order == TListOrder::ByTitle) {
-    sortByFoldedTitle();
+    if (collation_->CodeUnitOrder())
+      sortByFoldedTitle();
+    else
+      sortByCollation();
   } else {
     std::stable_sort(order_->begin(), order_->end(),
                      [&](quint32 a, quint32 b) { return entry(a).card->Created < entry(b).card->Created; });
@@ -597,9 +850,9 @@ void TCardFilter::buildText() {
     }
   });
   for (size_t k = 0; k < n; ++k) starts_[k + 1] += starts_[k];
-  // Upper-cased as FilterUpperCase does title by title (it keeps lengths),
-  // a NUL after each title, piece by piece side by side; one byte a unit
-  // while every unit fits in one.
+  // Case-folded as FoldCase does title by title (it keeps lengths), a NUL
+  // after each title, piece by piece side by side; one byte a unit while
+  // every unit fits in one.
   std::atomic<bool> wide{false};
   auto fill = [&](auto *text) {
     using C = std::remove_pointer_t<decltype(text)>;
@@ -609,14 +862,25 @@ void TCardFilter::buildText() {
         const QString &title = entry((*order_)[k]).title;
         const char16_t *t = reinterpret_cast<const char16_t *>(title.constData());
         C *w = text + starts_[k];
-        char16_t all = 0;
-        for (qsizetype i = 0, len = title.size(); i < len; ++i) {
-          const char16_t u = filterUpperUnit(t[i]);
-          all |= u;
-          w[i] = C(u);
+        if constexpr (sizeof(C) == 2) {
+          FoldCaseInto(t, size_t(title.size()), w);
+        } else {
+          // A surrogate is wider than a byte, so its pair is folded in the
+          // wide text. Once a title needs two bytes a unit, all are made anew
+          // that way: the pieces still to come stop here.
+          if (wide.load(std::memory_order_relaxed)) return;
+          char16_t all = 0;
+          for (qsizetype i = 0, len = title.size(); i < len; ++i) {
+            const char16_t u = FoldedUnit(t[i]);
+            all |= u;
+            w[i] = C(u);
+          }
+          if (all > 0xFF) {
+            wide = true;
+            return;
+          }
         }
         w[title.size()] = 0;
-        if (sizeof(C) == 1 && all > 0xFF) wide = true;
       }
     });
   };
@@ -653,12 +917,12 @@ void TCardFilter::search(const std::basic_string<C> &text, std::basic_string_vie
   auto scan = [&](const TPositions *among, size_t from, size_t to, auto &hits) {
     if (among) {
       for (size_t k = from; k < to; ++k)
-        if (upperMatches(filter, titleAt((*among)[k]), rules)) hits.push_back((*among)[k]);
+        if (foldedMatches(filter, titleAt((*among)[k]), rules)) hits.push_back((*among)[k]);
       return;
     }
     if (rules.fromStart) {
       for (size_t pos = from; pos < to; ++pos)
-        if (upperMatches(filter, titleAt(quint32(pos)), rules)) hits.push_back(quint32(pos));
+        if (foldedMatches(filter, titleAt(quint32(pos)), rules)) hits.push_back(quint32(pos));
       return;
     }
     // One search over the titles' text; a hit is mapped to its title, and
@@ -761,8 +1025,8 @@ void TCardFilter::Apply(const TCrdList &all, const QString &filterText, FilterRu
       RunInBackground([pool = pool_, count] { pool->prepare(count, PositionPool::kKeptLists); });
   }
 
-  const QString filter = FilterUpperCase(filterText);
-  // The upper-cased titles are made with the list, not at the first letter
+  const QString filter = FoldCase(filterText);
+  // The case-folded titles are made with the list, not at the first letter
   // typed: that keystroke must stay within a frame, while the few
   // milliseconds vanish in the opening of the file.
   if (!textValid_) buildText();

@@ -3,13 +3,15 @@
 // they are tested and measured on their own.
 //
 // TCardFilter rebuilds the filtered list from the all-cards list. It keeps
-// the sort order of the all-cards list and, from the first non-empty filter
-// on, the upper-cased titles between calls, so a keystroke in the filter costs one pass over the titles and no
+// the sort order of the all-cards list and the case-folded titles between
+// calls, so a keystroke in the filter costs one pass over the titles and no
 // sorting; the cache is checked against the list on every call and rebuilt
-// when cards were added, removed, renamed or reordered.
+// when cards were added, removed, renamed or reordered (a few changes are
+// placed into the order as the sort would place them).
 
 #include "cards/crd.h"
 #include "cards/strroutines.h"
+#include "platform/collation.h"
 
 #include <QString>
 #include <QStringView>
@@ -26,21 +28,18 @@ class PositionPool;
 // The characters that may stand before and after a whole-word match: the space.
 const CharSet &WordDelimiters();
 
-// Upper-cases letter by letter (simple case mapping), so the text keeps its
-// length and positions: "ß" stays, every accented Latin letter is upper-cased.
-QString FilterUpperCase(const QString &text);
-
 struct FilterRules {
   bool fromStart = false;   // "Filter from Start"
   bool wholeWords = false;  // "Filter whole words"
 };
 
-// Whether `title` passes the filter. `upperFilter` is already upper-cased
-// (FilterUpperCase); the title is upper-cased here. Whole words are words
-// between WordDelimiters() or the ends of the title, as FindWholeWord finds them.
-bool TitleMatchesFilter(const QString &upperFilter, const QString &title, FilterRules rules);
-// The same for a title that is upper-cased already.
-bool UpperTitleMatchesFilter(QStringView upperFilter, QStringView upperTitle, FilterRules rules);
+// Whether `title` passes the filter, letter case aside (FoldCase,
+// platform/textfold.h). `foldedFilter` is case-folded already; the title is
+// folded here. Whole words are words between WordDelimiters() or the ends
+// of the title, as FindWholeWord finds them.
+bool TitleMatchesFilter(const QString &foldedFilter, const QString &title, FilterRules rules);
+// The same for a title that is case-folded already.
+bool FoldedTitleMatchesFilter(QStringView foldedFilter, QStringView foldedTitle, FilterRules rules);
 
 // Incremental search in a list of titles: from `start`, the first title that
 // begins with `search`, ASCII letters compared upper-cased. After the last
@@ -49,15 +48,18 @@ bool UpperTitleMatchesFilter(QStringView upperFilter, QStringView upperTitle, Fi
 int FindTitleByPrefix(const TCrdList &list, const QString &search, int start, bool wrap);
 
 enum class TListOrder {
-  ByTitle,    // by title without regard to case; equal titles keep file order
+  ByTitle,    // by title in the collation's order (case aside); equal titles keep file order
   ByCreated,  // by creation stamp, ascending; equal stamps keep file order
 };
 
 class TCardFilter {
 public:
+  // Titles are ordered by `collation` (the user's unless a test says
+  // otherwise), whose table is made beside the caller meanwhile.
+  explicit TCardFilter(const TCollation &collation = TCollation::User());
   // The revision of the card list the last Apply worked on (0: none yet).
   quint64 SeenRevision() const { return seenRevision_; }
-  // `out` := the cards of `all` whose titles pass `filterText` (upper-cased
+  // `out` := the cards of `all` whose titles pass `filterText` (case-folded
   // here), in `order`. An empty filter passes every card.
   void Apply(const TCrdList &all, const QString &filterText, FilterRules rules, TListOrder order, TCrdList &out);
   // Forgets the cached titles and order (they are also checked on every Apply).
@@ -77,13 +79,14 @@ private:
   bool update(const TCrdList &all);
   void sort(TListOrder order);
   void sortByFoldedTitle();
-  // Whether entry a stands before entry b in the order (`foldedB`: b's case-folded title).
-  bool before(quint32 a, quint32 b, const QString &foldedB) const;
+  void sortByCollation();
+  // Whether entry a stands before entry b in the order.
+  bool before(quint32 a, quint32 b) const;
   // Inserts the entry into order_; returns its position there.
   quint32 placeInOrder(quint32 entry);
   void buildText();
   void dropText();
-  // The list positions whose titles in `text` pass `filter` (upper-cased, of
+  // The list positions whose titles in `text` pass `filter` (case-folded, of
   // the text's width): of the last passed when `narrows`, else of all.
   template <typename C>
   void search(const std::basic_string<C> &text, std::basic_string_view<C> filter, bool narrows, FilterRules rules,
@@ -98,14 +101,15 @@ private:
   // The all-cards list's own items (its shared block), in all-cards order:
   // the filtered list shares them too, so no card is held more than once.
   TCrdList::SharedItems entries_;
+  const TCollation *collation_;
   // Entry indices in list order; shared with the unfiltered list handed out.
   std::shared_ptr<TPositions> order_ = std::make_shared<TPositions>();
   bool orderValid_ = false;
   TListOrder orderKind_ = TListOrder::ByTitle;
-  // The upper-cased titles in list order, each followed by a NUL, and where
+  // The case-folded titles in list order, each followed by a NUL, and where
   // each begins (one more at the end): one search runs over all titles. One
-  // byte a unit while every upper-cased title fits in Latin-1 (half the
-  // memory and the reading), else two.
+  // byte a unit while every folded title fits in Latin-1 (half the memory
+  // and the reading), else two.
   std::string text8_;
   std::u16string text16_;
   bool wide_ = false;

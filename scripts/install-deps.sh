@@ -11,7 +11,7 @@ packages=(
   zip unzip p7zip-full libarchive-tools icoutils python3 pandoc unrtf poppler-utils
   xvfb xauth xdotool openbox x11-utils at-spi2-core dbus-daemon
   desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
-  locales libc-l10n
+  locales libc-l10n libicu-dev
 )
 
 missing=()
@@ -29,12 +29,14 @@ if [ ${#missing[@]} -ne 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The locales the suite runs under besides the default one (.ci/run and the
-# tests that set one): a decimal comma and translated system messages
-# (de_DE, fr_FR) and Turkish case rules for i and I (tr_TR).
-for lang in de_DE fr_FR tr_TR; do
-  if [ "$(LC_ALL=$lang.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
-    echo "Generating the locale $lang.UTF-8"
-    $SUDO localedef -i "$lang" -f UTF-8 "$lang.UTF-8"
+# The locales the suite runs under besides the default one: .ci/run runs it
+# again under a decimal comma and translated system messages (de_DE) and
+# under Turkish case rules for i and I (tr_TR); tests of the title order and
+# of letter case run under the languages whose alphabets differ (Swedish,
+# Czech, Turkish, French).
+for locale in de_DE sv_SE cs_CZ tr_TR fr_FR; do
+  if [ "$(LC_ALL=$locale.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    echo "Generating the locale $locale.UTF-8"
+    $SUDO localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
   fi
 done

@@ -2,6 +2,7 @@
 #include "platform/richedit/textsearch.h"
 
 #include "platform/codepage.h"
+#include "platform/textfold.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfwriter.h"
 #include "platform/richedit/textprops.h"
@@ -1475,7 +1476,9 @@ int RichEditControl::findText(const QString &what, int start, int end, int flags
   if (start > end) std::swap(start, end);
   const QString hay = textRange(start, end);
   const QString needle = toDocumentText(what).replace(QChar(kParagraph), QLatin1Char('\r'));
-  const Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const bool matchCase = flags & FR_MATCHCASE;
+  const QString folded = matchCase ? QString() : FoldCase(needle);
+  auto previous = [&](qsizetype at) { return matchCase ? hay.lastIndexOf(needle, at) : LastIndexOfFolded(hay, folded, at); };
   auto wholeWordOk = [&](qsizetype i) {
     if (!(flags & FR_WHOLEWORD)) return true;
     const bool before = i > 0 && isFindWordChar(hay.at(i - 1));
@@ -1487,7 +1490,7 @@ int RichEditControl::findText(const QString &what, int start, int end, int flags
     // The same matching as the search over bodies that are not loaded.
     found = findForward(hay, needle, 0, flags);
   } else {
-    for (qsizetype i = hay.lastIndexOf(needle, -1, cs); i >= 0; i = i > 0 ? hay.lastIndexOf(needle, i - 1, cs) : -1)
+    for (qsizetype i = previous(-1); i >= 0; i = i > 0 ? previous(i - 1) : -1)
       if (wholeWordOk(i)) { found = i; break; }
   }
   if (found < 0) return -1;

@@ -1,6 +1,7 @@
 #include "platform/richedit/textsearch.h"
 
 #include "platform/codepage.h"
+#include "platform/textfold.h"
 #include "platform/richedit/richeditcontrol.h"
 #include "platform/richedit/rtfreader.h"
 
@@ -10,8 +11,11 @@ bool isFindWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('
 
 qsizetype findForward(QStringView hay, QStringView needle, qsizetype from, int flags) {
   if (needle.isEmpty() || from < 0) return -1;
-  const Qt::CaseSensitivity cs = (flags & FR_MATCHCASE) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  for (qsizetype i = hay.indexOf(needle, from, cs); i >= 0; i = hay.indexOf(needle, i + 1, cs)) {
+  // Letter case aside as the filter and Find compare titles.
+  const bool matchCase = flags & FR_MATCHCASE;
+  const QString folded = matchCase ? QString() : FoldCase(needle);
+  auto next = [&](qsizetype at) { return matchCase ? hay.indexOf(needle, at) : IndexOfFolded(hay, folded, at); };
+  for (qsizetype i = next(from); i >= 0; i = next(i + 1)) {
     if (!(flags & FR_WHOLEWORD)) return i;
     const bool before = i > 0 && isFindWordChar(hay.at(i - 1));
     const bool after = i + needle.size() < hay.size() && isFindWordChar(hay.at(i + needle.size()));

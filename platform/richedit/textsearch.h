@@ -14,8 +14,8 @@ namespace qel::re {
 bool isFindWordChar(QChar c);
 
 // The first match of `needle` in `hay` at or after `from`, with the control's
-// search flags FR_MATCHCASE and FR_WHOLEWORD (case-insensitive compares by
-// Unicode case folding). The ends of `hay` count as word boundaries. -1 when
+// search flags FR_MATCHCASE and FR_WHOLEWORD (without FR_MATCHCASE, letter
+// case aside: platform/textfold.h). The ends of `hay` count as word boundaries. -1 when
 // there is none, and always for an empty needle.
 qsizetype findForward(QStringView hay, QStringView needle, qsizetype from, int flags);
 

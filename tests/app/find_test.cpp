@@ -5,8 +5,10 @@
 #include "app/dlg_find.h"
 #include "app/progress.h"
 #include "app/searchprogress.h"
+#include "cards/cardfilter.h"
 #include "cardcommands_fixture.h"
 #include "platform/richedit/textsearch.h"
+#include "platform/textfold.h"
 #include "toolbars/paint/thmedititem.h"
 
 #include <QApplication>
@@ -208,13 +210,63 @@ TEST_F(FindTest, WholeWordAndMatchCaseThroughTheDialog) {
   EXPECT_EQ(currentTitle(), "c");
 }
 
-TEST(TitleContains, ComparesByUnicodeCaseFolding) {
+TEST(TitleContains, ComparesLetterCaseAside) {
   EXPECT_TRUE(TitleContains(QStringLiteral("\u00C4pfel und Birnen"), QStringLiteral("\u00E4PFEL")));
-  EXPECT_TRUE(TitleContains(QStringLiteral("Stra\u00DFe"), QStringLiteral("STRASSE")));
-  EXPECT_TRUE(TitleContains(QStringLiteral("STRASSE"), QStringLiteral("stra\u00DFe")));
   EXPECT_TRUE(TitleContains(QStringLiteral("\u03A9mega"), QStringLiteral("\u03C9")));
+  // Letter by letter, as a body is searched: "ß" is one letter, not "ss".
+  EXPECT_FALSE(TitleContains(QStringLiteral("Stra\u00DFe"), QStringLiteral("STRASSE")));
+  EXPECT_TRUE(TitleContains(QStringLiteral("STRA\u1E9EE"), QStringLiteral("stra\u00DFe")));
   EXPECT_FALSE(TitleContains(QStringLiteral("abc"), QString()));
   EXPECT_FALSE(TitleContains(QStringLiteral("abc"), QStringLiteral("abd")));
+}
+
+// The dotted and dotless i of Turkish and Azerbaijani, typed as their users
+// type them, in the filter and in Find; and the filter, Find's title test and
+// the search of bodies find the same things letter case aside.
+class TurkishLettersTest : public FindTest {};
+
+TEST_F(TurkishLettersTest, FoundAlikeByTheFilterAndFind) {
+  // "Aaa" stands first in every alphabet: Find begins there, past its title.
+  cardsWithBodies({{"Aaa", "nothing"},
+                   {"\u0130zmir", "city"},
+                   {"\u0131l\u0131k", "warm"},
+                   // As RTF: a plain body keeps the single-byte code page, which has no "ı".
+                   {"Pangram", "{\\rtf1\\ansi Pijamal\\u305? hasta ya\\u287?\\u305?z \\u351?of\\u246?re \\u231?abucak "
+                               "g\\u252?vendi.\\par}"}});
+  for (const auto &[filter, title] : {std::pair{"izmir", "\u0130zmir"}, std::pair{"\u0130ZM\u0130R", "\u0130zmir"},
+                                      std::pair{"ILIK", "\u0131l\u0131k"}, std::pair{"\u0131l\u0131k", "\u0131l\u0131k"}}) {
+    window->e_record->setText(QString::fromUtf8(filter));
+    ASSERT_EQ(FilteredCards.Count(), 1) << filter;
+    EXPECT_EQ(FilteredCards.Strings(0), QString::fromUtf8(title)) << filter;
+  }
+  window->e_record->clear();
+  find(QStringLiteral("ILIK"));
+  EXPECT_EQ(currentTitle(), QString::fromUtf8("\u0131l\u0131k"));
+  find(QStringLiteral("izmir"));
+  EXPECT_EQ(currentTitle(), QString::fromUtf8("\u0130zmir"));
+  find(QString::fromUtf8("YA\u011EIZ"));
+  EXPECT_EQ(currentTitle(), QStringLiteral("Pangram"));
+  EXPECT_EQ(selection(), QString::fromUtf8("ya\u011F\u0131z"));
+  find(QStringLiteral("PIJAMALI"));
+  EXPECT_EQ(currentTitle(), QStringLiteral("Pangram"));
+  EXPECT_EQ(selection(), QString::fromUtf8("Pijamal\u0131"));
+
+  struct Case {
+    const char *text, *needle;
+    bool found;
+  };
+  const Case cases[] = {
+      {"\u0130zmir", "izmir", true},   {"\u0131l\u0131k", "ILIK", true},  {"\u0131l\u0131k", "ilik", true},
+      {"ya\u011F\u0131z", "YA\u011EIZ", true}, {"Stra\u00DFe", "STRASSE", false}, {"STRA\u1E9EE", "stra\u00DFe", true},
+      {"\u00C9clair", "\u00E9CLAIR", true}, {"\u00C9clair", "eclair", false},   {"\u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3", "\u03C3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2", true},
+  };
+  for (const Case &c : cases) {
+    const QString text = QString::fromUtf8(c.text), needle = QString::fromUtf8(c.needle);
+    const bool filtered = TitleMatchesFilter(FoldCase(needle), text, {});
+    EXPECT_EQ(filtered, c.found) << c.text << " / " << c.needle;
+    EXPECT_EQ(TitleContains(text, needle), c.found) << c.text << " / " << c.needle;
+    EXPECT_EQ(re::findForward(text, needle, 0, 0) >= 0, c.found) << c.text << " / " << c.needle;
+  }
 }
 
 // Enough cards for many blocks and slices searched side by side, stored in

@@ -1,9 +1,11 @@
 #include "cards/cardfilter.h"
+#include "platform/textfold.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <thread>
 #include <numeric>
@@ -42,26 +44,19 @@ TEST(TitleFilter, FromStartAndWholeWordsTable) {
       {"ANN", "ANNA JO ANN", true, true, true, false},  // only position 1 counts with both on
       {"ANN", "JOANNE", true, false, false, false},
       {"ANN", "BOB", false, false, false, false},
-      {"ann", "Ann Smith", true, true, true, true},     // letters compared upper-cased
+      {"ann", "Ann Smith", true, true, true, true},     // letters compared case aside
       {"JO ANN", "JO ANN", true, true, true, true},
       {"ÉMILE", "émile zola", true, true, true, true},  // accented letters of the code page too
-      {"STRASSE", "straße", false, false, false, false},  // upper-casing keeps the length
+      {"STRASSE", "straße", false, false, false, false},  // folding keeps the length
   };
   for (const Case &c : cases) {
-    const QString filter = FilterUpperCase(QString::fromUtf8(c.filter));
+    const QString filter = FoldCase(QString::fromUtf8(c.filter));
     const QString title = QString::fromUtf8(c.title);
     EXPECT_EQ(TitleMatchesFilter(filter, title, {false, false}), c.anywhere) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {true, false}), c.fromStart) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {false, true}), c.wholeWord) << c.filter << " / " << c.title;
     EXPECT_EQ(TitleMatchesFilter(filter, title, {true, true}), c.wholeWordFromStart) << c.filter << " / " << c.title;
   }
-}
-
-TEST(TitleFilter, UpperCaseKeepsPositions) {
-  EXPECT_EQ(FilterUpperCase(QStringLiteral("abc äöü ßéÿ")), QStringLiteral("ABC ÄÖÜ ßÉŸ"));
-  const QString s = QStringLiteral("no change");
-  EXPECT_EQ(FilterUpperCase(QStringLiteral("NO CHANGE 12")), QStringLiteral("NO CHANGE 12"));
-  EXPECT_EQ(FilterUpperCase(s).size(), s.size());
 }
 
 TEST(TitleFilter, PrefixSearchStartWrapAndAsciiCase) {
@@ -89,7 +84,8 @@ TEST(CardFilter, OrdersAndEmptyFilter) {
   all.AddCrd(titled(QStringLiteral("Alpha"), 4));
   all.AddCrd(titled(QStringLiteral("charlie"), 1));
   all.AddCrd(titled(QStringLiteral("alpha"), 2));
-  TCardFilter f;
+  // (Code units: Czech puts "charlie" after "delta".)
+  TCardFilter f(TCollation::ForLocale(QLocale::c()));
   f.Apply(all, QString(), {}, TListOrder::ByTitle, out);
   // Equal titles (without regard to case) keep file order.
   EXPECT_EQ(titlesOf(out), QStringList({"Alpha", "alpha", "charlie", "delta"}));
@@ -155,10 +151,11 @@ TEST(TitleFilter, AgreesWithTheStringRoutines) {
     const int plain = PosFrom(filter, title, false, 1);
     const int whole = FindWholeWord(filter, title, WordDelimiters());
     const std::string at = "[" + filter.toStdString() + "] in [" + title.toStdString() + "]";
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {false, false}), plain > 0) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {true, false}), plain == 1) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {false, true}), whole > 0) << at;
-    EXPECT_EQ(TitleMatchesFilter(filter, title, {true, true}), whole == 1) << at;
+    const QString folded = FoldCase(filter);
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {false, false}), plain > 0) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {true, false}), plain == 1) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {false, true}), whole > 0) << at;
+    EXPECT_EQ(TitleMatchesFilter(folded, title, {true, true}), whole == 1) << at;
   }
 }
 
@@ -189,9 +186,10 @@ TEST(CardFilter, ListChangesKeepTheOrderOfAFreshFilter) {
   }
 }
 
-// The title order equals a stable sort on the case-folded titles compared as
-// QStrings, for titles mixing case, accents, digits, letters outside the
-// Basic Multilingual Plane (some of them with case), lone surrogates, equal titles and long shared beginnings.
+// Under the C locale the title order equals a stable sort on the case-folded
+// titles compared as QStrings, for titles mixing case, accents, digits,
+// letters outside the Basic Multilingual Plane (some of them with case), lone
+// surrogates, equal titles and long shared beginnings.
 TEST(CardFilter, TitleOrderEqualsAStableSortOnFoldedTitles) {
   const QStringList pieces = {
       "a",  "A",   "b",    "Z",     "z",  "é",   "É",      "e",   "ß",   "SS",   "ss",      "1",   "10",
@@ -221,15 +219,78 @@ TEST(CardFilter, TitleOrderEqualsAStableSortOnFoldedTitles) {
                    [&](int a, int b) { return all.Strings(a).toCaseFolded() < all.Strings(b).toCaseFolded(); });
 
   TCrdList out;
-  TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, out);
+  TCardFilter(TCollation::ForLocale(QLocale::c())).Apply(all, QString(), {}, TListOrder::ByTitle, out);
   ASSERT_EQ(out.Count(), all.Count());
   for (int i = 0; i < out.Count(); ++i)
     ASSERT_EQ(out.Ptr(i), all.Ptr(expected[size_t(i)])) << i << " " << out.Strings(i).toStdString();
 }
 
-// The upper-cased titles are made only once a filter needs them: a list shown
+// In a language's collation the title order equals a stable sort by the
+// collation's comparison: for titles the table of primary weights orders
+// alone (also "ß" weighed as two letters, Czech "ch" and Danish "aa" as one),
+// titles it leaves to the collator (combining marks, Hungarian "dzs",
+// Chinese letters) at their beginning or further on, letters that differ in
+// accents or case only, and long shared beginnings; for a list sorted on
+// one thread and one sorted in pieces side by side, with few or many titles
+// the collator orders from their first letter on; and cards added and renamed
+// afterwards are placed where a fresh sort puts them.
+TEST(CardFilter, TitleOrderEqualsAStableSortByTheCollation) {
+  const QStringList pieces = {"a",  "A",  "ä",  "Ä",   "b",  "c",    "ch",      "Ch",  "č",    "h",   "i",   "ı",
+                              "İ",  "I",  "o",  "ö",   "ø",  "ß",    "ss",      "z",   "ž",    "é",   "e",   " ",
+                              "-",  "1",  "10", "2",   "я",  "Ж",    "\u0301",  "meeting ", "Meeting ", "notes ", "aa",
+                              "dz", "dzs", "gy"};
+  const QStringList wide = {"中", "文", "字"};
+  struct Run {
+    const char *locale;
+    int count;
+    int widePercent;  // titles beginning with a letter the table leaves to the collator
+  };
+  for (const Run run : {Run{"de_DE", 400, 0}, Run{"sv_SE", 400, 5}, Run{"cs_CZ", 30000, 3}, Run{"tr_TR", 30000, 0},
+                        Run{"da_DK", 2000, 0}, Run{"hu_HU", 2000, 0}, Run{"zh_CN", 30000, 60},
+                        Run{"de_DE", 30000, 20}}) {
+    const TCollation &collation = TCollation::ForLocale(QLocale(QString::fromLatin1(run.locale)));
+    QRandomGenerator rng(quint32(run.count + run.widePercent));
+    TCrdList all;
+    auto randomTitle = [&] {
+      QString t = int(rng.bounded(100)) < run.widePercent ? wide[int(rng.bounded(wide.size()))] : QString();
+      for (int k = 0, n = int(rng.bounded(7)); k < n; ++k) t += pieces[int(rng.bounded(pieces.size()))];
+      return t;
+    };
+    for (int i = 0; i < run.count; ++i) all.AddCrd(titled(randomTitle()));
+    for (int i = 0; i < run.count / 10; ++i) {
+      const QString t = all.Strings(int(rng.bounded(all.Count())));
+      all.AddCrd(titled(i % 2 ? t : t.toUpper()));
+    }
+    auto expected = [&] {
+      std::vector<int> order(size_t(all.Count()));
+      std::iota(order.begin(), order.end(), 0);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](int a, int b) { return collation.Compare(all.Strings(a), all.Strings(b)) < 0; });
+      QList<const TCrd *> cards;
+      for (int i : order) cards << all.Objects(i);
+      return cards;
+    };
+    auto cardsOf = [](const TCrdList &list) {
+      QList<const TCrd *> cards;
+      for (int i = 0; i < list.Count(); ++i) cards << list.Objects(i);
+      return cards;
+    };
+    TCardFilter kept(collation);
+    TCrdList out;
+    kept.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    ASSERT_EQ(cardsOf(out), expected()) << run.locale << " " << run.count;
+    for (int i = 0; i < 20; ++i) {
+      all.SetString(int(rng.bounded(all.Count())), randomTitle());
+      all.AddCrd(titled(randomTitle()));
+    }
+    kept.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    ASSERT_EQ(cardsOf(out), expected()) << run.locale << " " << run.count << " after changes";
+  }
+}
+
+// The case-folded titles are made only once a filter needs them: a list shown
 // unfiltered, then changed a little or a lot, filters as a fresh filter does.
-TEST(CardFilter, UpperCasedTitlesMadeLateFollowListChanges) {
+TEST(CardFilter, FoldedTitlesMadeLateFollowListChanges) {
   TCrdList all;
   for (int i = 0; i < 200; ++i) all.AddCrd(titled(QStringLiteral("card %1 ann").arg(i % 37)));
   for (int changes : {1, 40}) {
@@ -250,10 +311,10 @@ TEST(CardFilter, UpperCasedTitlesMadeLateFollowListChanges) {
       TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, every);
       QStringList expected;
       for (const QString &t : titlesOf(every))
-        if (filter.isEmpty() || TitleMatchesFilter(FilterUpperCase(filter), t, {})) expected << t;
+        if (filter.isEmpty() || TitleMatchesFilter(FoldCase(filter), t, {})) expected << t;
       ASSERT_EQ(titlesOf(out), expected) << changes << " " << filter.toStdString();
     }
-    // A filter typed before the changes keeps its upper-cased titles, which
+    // A filter typed before the changes keeps its case-folded titles, which
     // the next few changes are spliced into.
     kept.Apply(all, QStringLiteral("x"), {}, TListOrder::ByTitle, out);
     all.SetString(0, QStringLiteral("ännchen"));
@@ -296,7 +357,7 @@ TEST(CardFilter, FilterTypedBeforeFollowsListChanges) {
 TEST(CardFilter, ListsHandedOutStayAsTheyWere) {
   TCrdList all;
   for (const char *t : {"delta", "alpha", "charlie", "bravo"}) all.AddCrd(titled(t));
-  TCardFilter filter;
+  TCardFilter filter(TCollation::ForLocale(QLocale::c()));  // (as above)
   TCrdList out;
   filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
   const TCrdList everything = out;
@@ -317,9 +378,9 @@ TEST(CardFilter, ListsHandedOutStayAsTheyWere) {
   EXPECT_THROW(everything.Strings(4), std::out_of_range);
 }
 
-// A list large enough to be sorted and upper-cased in pieces side by side
-// orders and filters as the plain definitions do; its upper-cased titles are
-// held one byte a unit until a title that needs two joins (spliced in or made
+// A list large enough to be sorted and case-folded in pieces side by side
+// orders (in the user's collation) and filters as the plain definitions do;
+// its case-folded titles are held one byte a unit until a title that needs two joins (spliced in or made
 // anew), and a filter with a wider letter then finds it.
 TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
   const QStringList pieces = {"a", "B", "ann", "Anna ", "jo", " ", "é", "É", "ß", "meeting ", "#12", "z"};
@@ -332,9 +393,9 @@ TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
   }
   std::vector<int> expected(size_t(all.Count()));
   std::iota(expected.begin(), expected.end(), 0);
-  std::vector<QString> folded;
-  for (int i = 0; i < all.Count(); ++i) folded.push_back(all.Strings(i).toCaseFolded());
-  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+  const TCollation &collation = TCollation::User();
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](int a, int b) { return collation.Compare(all.Strings(a), all.Strings(b)) < 0; });
 
   TCardFilter kept;
   TCrdList out;
@@ -354,7 +415,7 @@ TEST(CardFilter, LargeListsAndTitlesBeyondLatin1) {
     }
     QStringList passed;
     for (const QString &t : every)
-      if (TitleMatchesFilter(FilterUpperCase(filter), t, rules)) passed << t;
+      if (TitleMatchesFilter(FoldCase(filter), t, rules)) passed << t;
     ASSERT_EQ(titlesOf(out), passed) << filter.toStdString() << rules.fromStart << rules.wholeWords;
   };
   for (FilterRules rules : {FilterRules{}, FilterRules{true, false}, FilterRules{false, true}})
@@ -396,7 +457,7 @@ TEST(CardFilter, ListsSearchedInPiecesPassWhatEachTitlePasses) {
       filter.Apply(all, text, rules, TListOrder::ByCreated, out);
       QStringList passed;
       for (const QString &t : inOrder)
-        if (text.isEmpty() || TitleMatchesFilter(FilterUpperCase(text), t, rules)) passed << t;
+        if (text.isEmpty() || TitleMatchesFilter(FoldCase(text), t, rules)) passed << t;
       ASSERT_EQ(titlesOf(out), passed) << text.toStdString() << rules.fromStart << rules.wholeWords;
       if (handedOut.size() < 3) handedOut.emplace_back(out, passed);
     }
@@ -436,7 +497,93 @@ TEST(CardFilter, TheFirstLetterOnALargeListWritesToBlocksMadeBeforehand) {
   EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
   QStringList passed;
   for (const QString &t : inOrder)
-    if (TitleMatchesFilter(QStringLiteral("O"), t, {})) passed << t;
+    if (TitleMatchesFilter(QStringLiteral("o"), t, {})) passed << t;
   EXPECT_EQ(titlesOf(out), passed);
   EXPECT_GT(passed.size(), n / 4);
+}
+
+// ---- the title order in the user's locale, as set in the process's
+// environment: these tests run once more under each locale they know
+// (tests/cards/CMakeLists.txt) and, under any other, only where that locale
+// has rows of its own.
+
+namespace {
+
+struct Row {
+  QStringList titles;    // in file order
+  QStringList expected;  // in list order
+};
+
+// The rows of each language of the user's collation ("C" for the C locale).
+std::map<QString, std::vector<Row>> rowsByLanguage() {
+  const QStringList mixed = {"Zebra", "Öl", "Ozean", "äpfel", "Apfel", "Éclair", "Alpha"};
+  const QStringList issue = {"İzmir", "Sort me", "ılık", "Éclair", "istanbul", "äpfel", "Alpha", "Istanbul"};
+  const QStringList czech = {"hrad", "žena", "chata", "Cukr", "zima", "čaj", "Ivan"};
+  return {
+      // Accented capitals after Z, as their code units stand.
+      {"C",
+       {{mixed, {"Alpha", "Apfel", "Ozean", "Zebra", "äpfel", "Éclair", "Öl"}},
+        {issue, {"Alpha", "istanbul", "Istanbul", "Sort me", "äpfel", "Éclair", "İzmir", "ılık"}}}},
+      // "Ä" and "Ö" beside "A" and "O".
+      {"de",
+       {{mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}},
+        {issue, {"Alpha", "äpfel", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me"}}}},
+      // "Ä" and "Ö" after "Z"; "É" beside "E".
+      {"sv",
+       {{mixed, {"Alpha", "Apfel", "Éclair", "Ozean", "Zebra", "äpfel", "Öl"}},
+        {issue, {"Alpha", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me", "äpfel"}}}},
+      // "č" after "c", "ch" after "h", "ž" after "z".
+      {"cs",
+       {{czech, {"Cukr", "čaj", "hrad", "chata", "Ivan", "zima", "žena"}},
+        {mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}}}},
+      // "ı" and its capital "I" before "i" and its capital "İ".
+      {"tr",
+       {{issue, {"Alpha", "äpfel", "Éclair", "ılık", "Istanbul", "istanbul", "İzmir", "Sort me"}},
+        {{"İzmir", "ılık", "Istanbul", "istanbul", "Ivan", "Alpha"},
+         {"Alpha", "ılık", "Istanbul", "Ivan", "istanbul", "İzmir"}}}},
+      {"fr",
+       {{mixed, {"Alpha", "Apfel", "äpfel", "Éclair", "Öl", "Ozean", "Zebra"}},
+        {issue, {"Alpha", "äpfel", "Éclair", "istanbul", "Istanbul", "İzmir", "ılık", "Sort me"}}}},
+  };
+}
+
+// The rows for the user's collation; none for a language without rows.
+std::vector<Row> userRows() {
+  const TCollation &user = TCollation::User();
+  const QString language = user.CodeUnitOrder() ? QStringLiteral("C") : user.LocaleName().section(u'_', 0, 0);
+  const auto rows = rowsByLanguage();
+  const auto it = rows.find(language);
+  return it == rows.end() ? std::vector<Row>() : it->second;
+}
+
+} // namespace
+
+TEST(TitleOrderInTheUserLocale, FollowsTheLocalesAlphabet) {
+  const std::vector<Row> rows = userRows();
+  if (rows.empty()) GTEST_SKIP() << "no rows for " << TCollation::User().LocaleName().toStdString();
+  for (const Row &row : rows) {
+    TCrdList all, out;
+    for (const QString &t : row.titles) all.AddCrd(titled(t));
+    TCardFilter().Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    EXPECT_EQ(titlesOf(out), row.expected) << TCollation::User().LocaleName().toStdString();
+  }
+}
+
+// A card added, and one renamed, after the list was made stand where the
+// sort puts them: the list of the same titles.
+TEST(TitleOrderInTheUserLocale, AddedAndRenamedCardsStandWhereTheSortPutsThem) {
+  const std::vector<Row> rows = userRows();
+  if (rows.empty()) GTEST_SKIP() << "no rows for " << TCollation::User().LocaleName().toStdString();
+  for (const Row &row : rows) {
+    TCrdList all, out;
+    // All but the last title, the first of them under a name sorting first.
+    all.AddCrd(titled(QStringLiteral("0 renamed")));
+    for (qsizetype i = 1; i + 1 < row.titles.size(); ++i) all.AddCrd(titled(row.titles[i]));
+    TCardFilter filter;
+    filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    all.SetString(0, row.titles.first());
+    all.AddCrd(titled(row.titles.last()));
+    filter.Apply(all, QString(), {}, TListOrder::ByTitle, out);
+    EXPECT_EQ(titlesOf(out), row.expected) << TCollation::User().LocaleName().toStdString();
+  }
 }
