@@ -161,6 +161,34 @@ TEST_F(MenuLoopQtTest, AltAndALetterOpensTheMenuAndEscapeClosesOneLevelAtATime) 
   ExpectInputFree();
 }
 
+// A busy program reads Alt+E in one go with the Alt that left the menu bar:
+// the E comes while the ended loop still winds up, and must still open Edit
+// once the loop is over (keys sent through the window, as the desktop's are).
+TEST_F(MenuLoopQtTest, AKeyReadWithTheKeyThatEndedTheMenuCountsAfterIt) {
+  QWindow *window = Main->windowHandle();
+  TScript script;
+  script.Then([&] { QTest::keyClick(window, Qt::Key_Escape); }); // File closes; the bar stays selected
+  script.Then([&] {
+    ASSERT_TRUE(TTbrQtModalDriver::Running());
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier); // ends the loop
+    QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt);
+  });
+  script.Then([&] {
+    EXPECT_EQ(Bar->View()->OpenViewer(), Bar->View()->Find(Edit));
+    EXPECT_EQ(OpenPopups(Bar->View()).size(), 1);
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  script.Then([&] {
+    if (TTbrQtModalDriver::Running())
+      QTest::keyClick(window, Qt::Key_Escape);
+  });
+  script.Start();
+  QTest::keyClick(Outside, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return script.Done() && !TTbrQtModalDriver::Running(); }));
+  ExpectInputFree();
+}
+
 TEST_F(MenuLoopQtTest, HoverOpensASubmenuByItsTimerAndAClickChooses) {
   TScript script;
   script.Then([&] { QTest::mouseRelease(Bar, Qt::LeftButton, {}, Bar->mapFromGlobal(BarCentre(File))); });

@@ -14,7 +14,9 @@
 #include <QWindow>
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qel::toolbars {
 
@@ -61,6 +63,22 @@ void DeliverPassedPress(const TPassedPress &press) {
     QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
                                                         press.Button, press.Buttons & ~press.Button,
                                                         press.Modifiers));
+}
+
+// A key that came after the loop had ended, held until the run is over.
+struct THeldKey {
+  QPointer<QWindow> Window;
+  std::unique_ptr<QKeyEvent> Event;
+};
+
+// Gives the held keys again, in the order they came, as the window's own
+// input. Posted at low priority: what the menu's end posted itself (the
+// command chosen) runs first, as it would have had the keys come later.
+void DeliverHeldKeys(std::vector<THeldKey> &held) {
+  for (THeldKey &key : held)
+    if (key.Window)
+      QCoreApplication::postEvent(key.Window, key.Event.release(), Qt::LowEventPriority);
+  held.clear();
 }
 
 // One run: everything it takes it gives back in its destructor.
@@ -134,6 +152,7 @@ public:
   }
 
   std::optional<TPassedPress> Passed;
+  std::vector<THeldKey> HeldKeys;
   std::exception_ptr Error;
 
   void Lend(QWidget *editor, std::function<void()> loopEnded) {
@@ -161,6 +180,21 @@ protected:
     if (type == QEvent::ApplicationDeactivate) {
       EndFromOutside();
       return false;
+    }
+    // Keys typed right after the one that ended the loop (quickly, or on a
+    // busy machine) are read in one batch with it and handed out before the
+    // run is over: they would go to the window holding the grab and be lost,
+    // and the menu bar, which hears no keys while a loop runs, would miss an
+    // Alt+letter. They are held at their window, before Qt hands them to a
+    // widget.
+    if (Loop.Ended() && (type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWindowType()) {
+      const auto *key = static_cast<const QKeyEvent *>(event);
+      auto copy = std::make_unique<QKeyEvent>(type, key->key(), key->modifiers(), key->nativeScanCode(),
+                                              key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                              key->isAutoRepeat(), key->count(), key->device());
+      copy->setTimestamp(key->timestamp());
+      HeldKeys.push_back({static_cast<QWindow *>(watched), std::move(copy)});
+      return true;
     }
     // Every input event reaches the filter for its window first and then
     // for its widget (and again for each parent it propagates to): it is
@@ -340,13 +374,16 @@ private:
 
 void TTbrQtModalDriver::Run(TTbrMenuLoop &loop) {
   std::optional<TPassedPress> passed;
+  std::vector<THeldKey> heldKeys;
   std::exception_ptr error;
   {
     TModalRun run(loop);
     run.Exec();
     passed = run.Passed;
+    heldKeys = std::move(run.HeldKeys);
     error = run.Error;
   }
+  DeliverHeldKeys(heldKeys);
   if (error)
     std::rethrow_exception(error);
   if (passed)

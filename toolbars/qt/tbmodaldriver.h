@@ -7,7 +7,8 @@
 // when the application loses activation, when the grab is lost or when the
 // root window goes; every way out releases the grabs and removes the
 // filter. A press outside the menu that ended the loop is delivered
-// afterwards to the window under the pointer, so the click still counts.
+// afterwards to the window under the pointer, so the click still counts;
+// keys that came after the loop had ended are delivered afterwards too.
 
 #include "toolbars/core/tbmenuloop.h"
 
