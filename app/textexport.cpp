@@ -3,6 +3,7 @@
 #include "cards/crd.h"
 #include "cards/textimport.h"
 #include "platform/codepage.h"
+#include "platform/collation.h"
 #include "platform/richedit/rtfreader.h"
 
 #include <algorithm>
@@ -44,8 +45,10 @@ void ExportCard(const QString &title, const QStringList &body, const TExportLayo
 
 QByteArray ExportFileBytes(QStringList lines, const TExportLayout &layout) {
   if (layout.type == 0)
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    // In the order of the title list: the user's alphabet, letter case aside.
+    std::stable_sort(lines.begin(), lines.end(), [&collation = TCollation::User()](const QString &a, const QString &b) {
+      return collation.Compare(a, b) < 0;
+    });
   QString text;
   for (const QString &line : lines) text += line + QStringLiteral("\r\n");
   bool fits = true;

@@ -3,6 +3,7 @@
 
 #include "app/dlg_export.h"
 #include "app/dlg_import.h"
+#include "platform/codepage.h"
 #include "cardcommands_fixture.h"
 
 #include <QFile>
@@ -199,6 +200,20 @@ TEST_F(ExportTest, LayoutsAsATable) {
   window->f_Export->chb_Line->setChecked(false);
   window->f_Export->BuildSample();
   EXPECT_EQ(window->f_Export->m_Sample->toPlainText(), "bravo\nAlpha\ncharlie");
+}
+
+// A list-only export is sorted as the title list is: in the user's alphabet
+// (German puts "Öl" beside "O", Swedish after "Z"), letter case aside.
+TEST_F(ExportTest, ListOnlyIsSortedAsTheTitleList) {
+  cards({"zebra", "Öl", "apple", "Ozean", "Äpfel"});
+  QStringList list;
+  for (int i = 0; i < FilteredCards.Count(); ++i) list << FilteredCards.Strings(i);
+  const QByteArray file = exportWith([](Tf_Export &d) {
+    d.rb_Type[0]->setChecked(true);
+    d.chb_Line->setChecked(false);
+    d.chb_selected->setChecked(false);
+  });
+  EXPECT_EQ(decodeTextField(file).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), list);
 }
 
 TEST_F(ExportTest, SelectedOnlyWithNothingSelectedGivesAnEmptyFile) {
