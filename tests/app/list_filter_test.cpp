@@ -30,15 +30,15 @@ TEST_F(ListWindowTest, FilterRulesTable) {
 }
 
 TEST_F(ListWindowTest, EscRestoresAllCardsWithTheFirstShown) {
-  cards({"delta", "alpha", "charlie", "bravo"});
+  cards({"delta", "alpha", "carol", "bravo"});
   window->e_record->setText(QStringLiteral("ar"));
-  EXPECT_EQ(filtered(), QStringList({"charlie"}));
+  EXPECT_EQ(filtered(), QStringList({"carol"}));
   EXPECT_TRUE(window->b_Filter->isEnabled());
   window->SelectCard(0);
   key(window->e_record, Qt::Key_Escape);
   EXPECT_TRUE(window->e_record->text().isEmpty());
   EXPECT_FALSE(window->b_Filter->isEnabled());
-  EXPECT_EQ(filtered(), QStringList({"alpha", "bravo", "charlie", "delta"}));
+  EXPECT_EQ(filtered(), QStringList({"alpha", "bravo", "carol", "delta"}));
   EXPECT_EQ(window->CurrentCardIndex(), 0);
   EXPECT_EQ(ShownCardIndex, 0);
   EXPECT_EQ(window->ShownCard(), cardTitled("alpha"));
@@ -48,13 +48,13 @@ TEST_F(ListWindowTest, EscRestoresAllCardsWithTheFirstShown) {
 }
 
 TEST_F(ListWindowTest, SortByCreationTimeKeepsTheEditedCard) {
-  cards({"delta", "alpha", "charlie"});
-  window->SelectCard(1);  // alpha, charlie, delta
-  typeIntoEditor(QStringLiteral("charlie edited"));
+  cards({"delta", "alpha", "carol"});
+  window->SelectCard(1);  // alpha, carol, delta
+  typeIntoEditor(QStringLiteral("carol edited"));
   EXPECT_TRUE(CardBodyChanged);
   window->SetListSortByTitle(false);  // the options dialog's sort order
-  EXPECT_EQ(filtered(), QStringList({"delta", "alpha", "charlie"}));
-  EXPECT_EQ(bodyText(cardTitled("charlie")), QStringLiteral("charlie edited"));
+  EXPECT_EQ(filtered(), QStringList({"delta", "alpha", "carol"}));
+  EXPECT_EQ(bodyText(cardTitled("carol")), QStringLiteral("carol edited"));
   EXPECT_EQ(bodyText(cardTitled("delta")), QStringLiteral("body of delta\r"));
   EXPECT_EQ(window->CurrentCardIndex(), 0);  // a re-sort starts again at the first card
 }

@@ -103,12 +103,12 @@ TEST(PrintCommandRules, HeaderMacrosAndAlignmentFormat) {
 }
 
 TEST_F(PrintCommandsTest, SelectedCardsGiveOnePageEachWithNumberedFooters) {
-  cards({"alpha", "bravo", "charlie", "delta"});
+  cards({"alpha", "bravo", "carol", "delta"});
   select({0, 2, 3});
   ui.answer(Answer::dialog(QDialog::Accepted));
   window->PrintCards(0, false);
   ASSERT_EQ(pdfPages(pdf), 3);
-  const char *titles[] = {"alpha", "charlie", "delta"};
+  const char *titles[] = {"alpha", "carol", "delta"};
   for (int p = 1; p <= 3; ++p) {
     const QString text = pdfText(pdf, p);
     EXPECT_TRUE(text.contains(QString::fromLatin1(titles[p - 1]))) << p << qPrintable(text);
