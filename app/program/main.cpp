@@ -11,10 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-#include <QTimer>
-#include <QWindow>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -127,21 +124,5 @@ int main(int argc, char **argv) {
   // Started hidden in the tray, the window shows when the icon is clicked.
   window.ShowOnStart();
   looping = true;
-  // For start-up measurements: once the window with its list is on the
-  // screen (exposed by the window system) and painted whole, say so on
-  // standard output and end.
-  if (qEnvironmentVariable("QEL_EXIT_AFTER_STARTUP") == QLatin1String("1")) {
-    auto *poll = new QTimer(&app);
-    poll->setInterval(1);
-    QObject::connect(poll, &QTimer::timeout, &app, [&window, poll] {
-      if (!window.windowHandle() || !window.windowHandle()->isExposed()) return;
-      poll->stop();
-      window.repaint();
-      std::fputs("qel-moravine: shown\n", stdout);
-      std::fflush(stdout);
-      QCoreApplication::quit();
-    });
-    poll->start();
-  }
   return app.exec();
 }
