@@ -136,8 +136,16 @@ struct SettledPicture {
 // when this process heard of it.
 class WatchedProgram {
 public:
-  explicit WatchedProgram(const QString &file)
-      : started_(Clock::now()), pid_(bench::StartChild(program(), {file}, childEnv())) {}
+  // `focused`: the program's main window is given the keyboard focus as it
+  // maps, as a window manager gives it. Without one, whether the window came
+  // up active (its menu bar in black, not greyed) was not settled: on a busy
+  // machine the window of the one-card file now and then came up inactive
+  // and never showed the picture an earlier run had settled on. A focused
+  // window's caret blinks: the
+  // letters are typed into windows not given the focus, whose caret stays
+  // still, so that every drawing heard after a key answers it.
+  explicit WatchedProgram(const QString &file, bool focused = false)
+      : started_(Clock::now()), pid_(bench::StartChild(program(), {file}, childEnv())), focused_(focused) {}
   ~WatchedProgram() { end(); }
   WatchedProgram(const WatchedProgram &) = delete;
   WatchedProgram &operator=(const WatchedProgram &) = delete;
@@ -265,7 +273,10 @@ private:
     case bench::XWatch::Event::Mapped:
       if (watch->pidOf(e.window) == pid_) {
         mapped_.push_back(e.window);
-        if (!main_ && !watch->transient(e.window)) main_ = e.window;
+        if (!main_ && !watch->transient(e.window)) {
+          main_ = e.window;
+          if (focused_) watch->focus(main_);
+        }
       }
       break;
     case bench::XWatch::Event::Drawn:
@@ -282,6 +293,7 @@ private:
 
   Moment started_;
   pid_t pid_;
+  bool focused_;
   xcb_window_t main_ = 0;
   std::vector<xcb_window_t> mapped_;
   int drawings_ = 0;
@@ -292,9 +304,9 @@ private:
 // The picture of the program's window with `file` open, settled: a run
 // whose window is left alone until it has drawn nothing for 0.4 s (less
 // than a caret's blink), then read six times over a second and a half.
-// Empty when it did not settle.
-std::optional<SettledPicture> settledPicture(const QString &file) {
-  WatchedProgram run(file);
+// Empty when it did not settle. `focused`: as WatchedProgram.
+std::optional<SettledPicture> settledPicture(const QString &file, bool focused) {
+  WatchedProgram run(file, focused);
   const Moment deadline = after(Clock::now(), 120000);
   if (!run.waitForWindow(deadline) || !run.untilQuiet(Clock::now(), 400, deadline)) return std::nullopt;
   SettledPicture settled;
@@ -315,18 +327,19 @@ std::optional<SettledPicture> settledPicture(const QString &file) {
   return settled;
 }
 
-// The settled picture of each file, read once (after a first run that
-// leaves the program's settings as every later run finds them).
-const SettledPicture *settledFor(const QString &file) {
-  static std::map<QString, std::optional<SettledPicture>> known;
-  auto it = known.find(file);
+// The settled picture of each file, with the window focused or not, read
+// once (after a first run that leaves the program's settings as every later
+// run finds them).
+const SettledPicture *settledFor(const QString &file, bool focused) {
+  static std::map<std::pair<QString, bool>, std::optional<SettledPicture>> known;
+  auto it = known.find({file, focused});
   if (it == known.end()) {
     {
-      WatchedProgram first(file);
+      WatchedProgram first(file, focused);
       const Moment deadline = after(Clock::now(), 120000);
       if (first.waitForWindow(deadline)) first.untilQuiet(Clock::now(), 400, deadline);
     }
-    it = known.emplace(file, settledPicture(file)).first;
+    it = known.emplace(std::make_pair(file, focused), settledPicture(file, focused)).first;
   }
   return it->second ? &*it->second : nullptr;
 }
@@ -342,7 +355,7 @@ struct Shown {
 // settles with the file open (`settled`); the program is then ended.
 Shown openToShown(const QString &file, const SettledPicture &settled) {
   Shown shown;
-  WatchedProgram run(file);
+  WatchedProgram run(file, true);
   const Moment deadline = after(run.started(), 120000);
   if (!run.waitForWindow(deadline)) {
     shown.why = "the program mapped no window within two minutes";
@@ -371,8 +384,8 @@ void BM_OpenToWindowShownVsUnzipToDisk(benchmark::State &state) {
     state.SkipWithError("no X server to watch the window on");
     return;
   }
-  const SettledPicture *plain = settledFor(files.plain);
-  const SettledPicture *tiny = settledFor(files.tiny);
+  const SettledPicture *plain = settledFor(files.plain, true);
+  const SettledPicture *tiny = settledFor(files.tiny, true);
   if (!plain || !tiny) {
     state.SkipWithError("the program's window did not settle");
     return;
@@ -421,7 +434,7 @@ BENCHMARK(BM_OpenToWindowShownVsUnzipToDisk)->UseManualTime()->Iterations(5)->Un
 // filter, timed from the key's sending to the last drawing of the answer
 // (kQuietMs); with the page faults the program took meanwhile.
 void BM_FirstLetterAfterOpen(benchmark::State &state) {
-  const SettledPicture *plain = watch ? settledFor(files.plain) : nullptr;
+  const SettledPicture *plain = watch ? settledFor(files.plain, false) : nullptr;
   if (!plain) {
     state.SkipWithError(watch ? "the program's window did not settle" : "no X server to watch the window on");
     return;

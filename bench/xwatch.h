@@ -185,6 +185,13 @@ public:
     xcb_flush(c_);
   }
 
+  // Gives `window` the keyboard focus, as a window manager gives it to a
+  // window it has just mapped.
+  void focus(xcb_window_t window) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
+
   // The process that says it owns `window` (0 when it does not say).
   pid_t pidOf(xcb_window_t window) {
     xcb_get_property_reply_t *reply =
