@@ -35,13 +35,14 @@ QMargins ExpectedFrame(const QWidget *dialog) {
   return {edge, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) + edge, edge, edge};
 }
 
+// The room inside `frame` on the free area `free`.
+QSize RoomIn(const QRect &free, const QMargins &frame) { return free.size().shrunkBy(frame); }
+
 } // namespace
 
 QSize ScreenRoomFor(const QWidget &dialog) {
   if (!dialog.screen()) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-  const QRect free = dialog.screen()->availableGeometry();
-  const QMargins frame = ExpectedFrame(&dialog);
-  return {free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom()};
+  return RoomIn(dialog.screen()->availableGeometry(), ExpectedFrame(&dialog));
 }
 
 namespace {
@@ -64,7 +65,7 @@ private:
     const QMargins frame = ExpectedFrame(&dialog);
     // Cut to the room there is, never below what its layout needs.
     const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
-    const QSize size = dialog.size().boundedTo(ScreenRoomFor(dialog)).expandedTo(minimum.boundedTo(dialog.size()));
+    const QSize size = dialog.size().boundedTo(RoomIn(free, frame)).expandedTo(minimum.boundedTo(dialog.size()));
     const QSize outer = size.grownBy(frame);
     // Qt places a dialog by its frame's top only: one that fills the screen
     // would lose its bottom edge. Such a dialog is placed here, over its
